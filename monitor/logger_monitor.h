@@ -1,0 +1,98 @@
+#pragma once
+// What the logger tells the world besides its day files: interval figures
+// and live levels over MQTT (with Home Assistant discovery), kept in the
+// outbox until the broker has them, and metrics for Prometheus. It hangs on
+// the logger's hooks and runs on the logger's thread; the network and the
+// HTTP server have threads of their own, so nothing here waits for them.
+//
+// An interval is published by the run that sees its end: one that a stop
+// cuts short is left to the day files (a restart within it publishes the
+// readings it takes itself, with a coverage below 1).
+
+#include "monitor/interval_summary.h"
+#include "monitor/metrics_text.h"
+#include "monitor/mqtt_settings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace sonavistor {
+
+class MetricsServer;
+class MqttClient;
+struct MqttEvent;
+class Outbox;
+struct ReadingRow;
+
+struct MonitorOptions {
+    std::optional<MqttSettings> mqtt;  // nothing: no publishing
+    QString meterId = QStringLiteral("sim");
+    qint64 publishSeconds = 60;  // divides a day
+    double readingSeconds = 1;   // the logger's pace
+    bool live = false;           // each reading on PREFIX/ID/level too
+    qint64 outboxCapacity = 0;   // messages; 0: 30 days of intervals
+    QString metricsAddress;      // empty: no metrics served
+};
+
+class LoggerMonitor : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    LoggerMonitor(QString folder, MonitorOptions options, Clock clock);
+    ~LoggerMonitor() override;
+
+    // Opens the outbox, starts connecting and serving. Throws Error.
+    void start();
+    // Says "offline", waits a moment for the broker to have it, disconnects.
+    void finish();
+
+    // The logger's hooks: each reading as its day-file row, and the state after every tick.
+    void reading(const ReadingRow& row);
+    void update(qint64 readings, qint64 gaps, bool meterConnected);
+
+    // Said to the user: connection changes, refusals, outbox drops.
+    std::function<void(const QString&)> onMessage;
+
+    bool mqttConnected() const { return connected_; }
+    qint64 outboxMessages() const;
+    int metricsPort() const;
+
+private:
+    Q_INVOKABLE void takeEvents();
+    void handle(const MqttEvent& event);
+    void closeIntervals();
+    void armBoundaryTimer();
+    void sendWaiting();
+    void publishDiscovery();
+    void say(const QString& text);
+    void sayOutbox();
+    QByteArray topic(const char* leaf) const;
+
+    QString folder_;
+    MonitorOptions options_;
+    Clock clock_;
+    IntervalAggregator aggregator_;
+    std::unique_ptr<Outbox> outbox_;
+    std::unique_ptr<MqttClient> client_;
+    std::unique_ptr<MetricsServer> metrics_;
+    QTimer boundary_;
+    bool connected_ = false;
+    QStringList problemsSaid_;         // each said once until the connection works again
+    std::map<int, qint64> inFlight_;   // MQTT message id -> outbox id
+    qint64 sentUpTo_ = 0;              // every waiting message up to this id is in flight
+    std::deque<std::pair<qint64, double>> lastMinute_;  // row seconds, level
+    MetricsSnapshot snapshot_;
+};
+
+// "living-room" from a USB serial or any text: letters, digits, - and _ only.
+QString topicSafeId(const QString& text);
+
+}  // namespace sonavistor
