@@ -19,6 +19,44 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A word too long for one line of the box (a file's path) gets places to
+// break: after each separator in it, and every kLongestRun characters in a
+// run without one. They are zero-width spaces, which speech skips.
+constexpr int kLongestRun = 24;
+
+QString breakableWord(QStringView word)
+{
+    if (word.size() <= kLongestRun)
+        return word.toString();
+    static const QString separators = QStringLiteral("/\\_-.,;:");
+    QString out;
+    int run = 0;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        out += word[i];
+        ++run;
+        if (i + 1 < word.size() && (separators.contains(word[i]) || run == kLongestRun)) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
+QString breakableText(const QString& text)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i].isSpace()) {
+            out += breakableWord(QStringView(text).mid(start, i - start));
+            if (i < text.size())
+                out += text[i];
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 MessageButton QtMessageService::show(const MessageRequest& request)
@@ -27,7 +65,7 @@ MessageButton QtMessageService::show(const MessageRequest& request)
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
-    QMessageBox box(qtIcon(request.icon), request.caption, text, QMessageBox::NoButton,
+    QMessageBox box(qtIcon(request.icon), request.caption, breakableText(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     const std::pair<MessageButton, QMessageBox::StandardButton> buttons[] = {
         {Ok, QMessageBox::Ok}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No},
