@@ -13,6 +13,7 @@
 #include "store/reading_row.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 
 #include <cmath>
 
@@ -117,7 +118,10 @@ int logCommand(const QStringList& arguments, Output io)
     }
     running = nullptr;
     session.setInterruptHandler({});
-    monitor.finish();
+    // The goodbye to the broker and to InfluxDB is answered through the event loop.
+    QEventLoop goodbye;
+    monitor.finish([&goodbye] { goodbye.quit(); });
+    goodbye.exec();
     log.close();
     for (const QString& message : log.takeMessages())
         say(message);

@@ -96,6 +96,12 @@ void InfluxWriter::answered()
 {
     QNetworkReply* reply = std::exchange(reply_, nullptr);
     reply->deleteLater();
+    takeAnswer(reply);
+    emit requestEnded();
+}
+
+void InfluxWriter::takeAnswer(QNetworkReply* reply)
+{
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray answer = reply->readAll().trimmed();
     if (status >= 200 && status < 300) {

@@ -57,8 +57,13 @@ public:
     // Refusals, outages and their end, each said once.
     std::function<void(const QString&)> onMessage;
 
+signals:
+    // A request has had its answer or failed; another may have begun (idle() says).
+    void requestEnded();
+
 private:
     void answered();
+    void takeAnswer(QNetworkReply* reply);
     void failed(const QString& problem);
     void reject(const QByteArray& line, const QString& why);
     void say(const QString& text);

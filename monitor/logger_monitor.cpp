@@ -11,14 +11,12 @@
 #include "monitor/outbox.h"
 #include "store/reading_row.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +77,13 @@ LoggerMonitor::LoggerMonitor(QString folder, MonitorOptions options, Clock clock
     boundary_.setSingleShot(true);
     boundary_.setTimerType(Qt::PreciseTimer);
     connect(&boundary_, &QTimer::timeout, this, [this] { closeIntervals(); });
+    goodbyeTimer_.setSingleShot(true);
+    connect(&goodbyeTimer_, &QTimer::timeout, this, [this] {
+        if (goodbye_ == Goodbye::Influx)
+            leaveInflux();
+        else
+            leaveBroker();
+    });
     snapshot_.mqtt = options_.mqtt.has_value();
 }
 
@@ -107,6 +112,10 @@ void LoggerMonitor::startInflux()
     sayOutbox(*influxOutbox_);
     influx_ = std::make_unique<InfluxWriter>(*options_.influx, *influxOutbox_);
     influx_->onMessage = [this](const QString& text) { say(text); };
+    connect(influx_.get(), &InfluxWriter::requestEnded, this, [this] {
+        if (influx_->idle())
+            leaveInflux();
+    });
     say(QStringLiteral("writing to InfluxDB %1, one interval every %2 s")
             .arg(shownInfluxUrl(options_.influx->url))
             .arg(options_.publishSeconds));
@@ -143,41 +152,54 @@ void LoggerMonitor::startMqtt()
             .arg(options_.publishSeconds));
 }
 
-void LoggerMonitor::finish()
+void LoggerMonitor::finish(std::function<void()> done)
 {
+    finished_ = std::move(done);
     boundary_.stop();
     // An interval that ended before the stop is whole: it goes out too.
     closeIntervals();
     boundary_.stop();
-    if (influx_) {
-        // What is left waits in the outbox for the next start.
-        QElapsedTimer waited;
-        waited.start();
-        while (!influx_->idle() && waited.elapsed() < kGoodbyeWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        sayOutbox(*influxOutbox_);
-    }
-    if (!client_)
+    goodbye_ = Goodbye::Influx;
+    if (influx_ && !influx_->idle())
+        goodbyeTimer_.start(kGoodbyeWaitMs);  // the request's end or the timer goes on
+    else
+        leaveInflux();
+}
+
+void LoggerMonitor::leaveInflux()
+{
+    if (goodbye_ != Goodbye::Influx)
         return;
-    takeEvents();
-    if (connected_) {
+    goodbyeTimer_.stop();
+    goodbye_ = Goodbye::Broker;
+    if (influx_)
+        sayOutbox(*influxOutbox_);  // what is left waits there for the next start
+    if (client_) {
+        takeEvents();
         // The broker answers in order: once it has "offline", it has the intervals sent before.
-        const auto mid = client_->publish(topic("status"), "offline", 1, true);
-        QElapsedTimer waited;
-        waited.start();
-        bool acknowledged = !mid;
-        while (!acknowledged && connected_ && waited.elapsed() < kGoodbyeWaitMs) {
-            for (const MqttEvent& e : client_->takeEvents()) {
-                acknowledged = acknowledged || (e.kind == MqttEvent::Kind::Acknowledged && e.mid == *mid);
-                handle(e);
-            }
-            if (!acknowledged)
-                QThread::msleep(5);
+        if (connected_)
+            goodbyeMid_ = client_->publish(topic("status"), "offline", 1, true);
+        if (goodbyeMid_) {
+            goodbyeTimer_.start(kGoodbyeWaitMs);  // its acknowledgement, a disconnection or the timer goes on
+            return;
         }
     }
-    client_->stop();
+    leaveBroker();
+}
+
+void LoggerMonitor::leaveBroker()
+{
+    if (goodbye_ != Goodbye::Broker)
+        return;
+    goodbyeTimer_.stop();
+    goodbye_ = Goodbye::Over;
+    goodbyeMid_.reset();
+    if (client_)
+        client_->stop();
     client_.reset();
     connected_ = false;
+    if (finished_)
+        QTimer::singleShot(0, this, std::exchange(finished_, {}));
 }
 
 void LoggerMonitor::reading(const ReadingRow& row)
@@ -380,6 +402,8 @@ void LoggerMonitor::handle(const MqttEvent& e)
         break;
     }
     case MqttEvent::Kind::Disconnected: {
+        if (goodbye_ == Goodbye::Broker)
+            QMetaObject::invokeMethod(this, &LoggerMonitor::leaveBroker, Qt::QueuedConnection);
         const bool wasConnected = std::exchange(connected_, false);
         inFlight_.clear();
         sentUpTo_ = 0;
@@ -396,6 +420,8 @@ void LoggerMonitor::handle(const MqttEvent& e)
         break;
     }
     case MqttEvent::Kind::Acknowledged:
+        if (goodbyeMid_ && e.mid == *goodbyeMid_)
+            QMetaObject::invokeMethod(this, &LoggerMonitor::leaveBroker, Qt::QueuedConnection);
         if (const auto it = inFlight_.find(e.mid); it != inFlight_.end()) {
             outbox_->acknowledge(it->second);
             inFlight_.erase(it);

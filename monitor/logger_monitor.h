@@ -59,8 +59,11 @@ public:
 
     // Opens the outboxes, starts connecting and serving. Throws Error.
     void start();
-    // Says "offline", waits a moment for the broker to have it, disconnects.
-    void finish();
+    // Ends monitoring without waiting in place: the intervals that ended go
+    // out, a request to InfluxDB under way may end and the broker is told
+    // "offline" (each wait lasts a second at most); then the client
+    // disconnects and `done` runs, always from the event loop.
+    void finish(std::function<void()> done);
 
     // The logger's hooks: each reading as its day-file row, and the state after every tick.
     void reading(const ReadingRow& row);
@@ -93,6 +96,8 @@ private:
     void say(const QString& text);
     void sayOutbox();
     void sayOutbox(Outbox& outbox);
+    void leaveInflux();
+    void leaveBroker();
     QByteArray topic(const char* leaf) const;
 
     QString folder_;
@@ -123,6 +128,11 @@ private:
     std::optional<qint64> day_;          // of the last reading, days since 1970 on the rows' clock
     std::optional<qint64> endedDay_;     // a day over whose figures are not out yet
     std::map<char, QByteArray> lastDays_;  // the last finished day's figures by weighting
+    // The steps of finish(); goodbyeTimer_ bounds each wait.
+    enum class Goodbye { NotYet, Influx, Broker, Over } goodbye_ = Goodbye::NotYet;
+    QTimer goodbyeTimer_;
+    std::optional<int> goodbyeMid_;  // the "offline" message
+    std::function<void()> finished_;
     bool meterKnown_ = false;         // whether the logger has said if the meter answers
     std::optional<bool> meterSaid_;   // what PREFIX/ID/meter says on this connection
 };

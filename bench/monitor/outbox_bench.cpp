@@ -176,7 +176,9 @@ int deliver(qint64 messages)
     std::printf("delivered %lld of %lld to a live subscriber in %.1f s (%.0f a second); peak memory %.1f MB\n",
                 static_cast<long long>(received.load()), static_cast<long long>(messages), seconds,
                 received.load() / seconds, peakMb());
-    monitor.finish();
+    bool finished = false;
+    monitor.finish([&finished] { finished = true; });
+    waitUntil([&] { return finished; }, 5000);
     mosquitto_disconnect(subscriber);
     mosquitto_loop_stop(subscriber, false);
     mosquitto_destroy(subscriber);

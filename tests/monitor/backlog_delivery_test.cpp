@@ -131,7 +131,9 @@ TEST(BacklogDelivery, AFiveThousandMessageBacklogReachesALiveSubscriberOfADefaul
         const auto got = subscriber.payloads();
         return !got.empty() && got.back() == "{\"n\":" + QByteArray::number(kBacklog) + "}";
     }, 20000);
-    monitor.finish();
+    bool finished = false;
+    monitor.finish([&finished] { finished = true; });
+    ASSERT_TRUE(waitUntilTrue([&] { return finished; }));
 
     const std::vector<QByteArray> got = subscriber.payloads();
     EXPECT_EQ(got.size(), static_cast<size_t>(kBacklog)) << said.join('\n').toStdString();

@@ -74,6 +74,8 @@ TEST(DayFigures, ThreeMinutesIntoTheNextDayTheLastDaysLdenAndPeriodsArePublished
     EXPECT_DOUBLE_EQ(figures["lnight"].toDouble(), 45.0);
     EXPECT_DOUBLE_EQ(figures["lden"].toDouble(), 58.9);
     EXPECT_EQ(figures["events"].toInt(), 0);
-    monitor.finish();
+    bool finished = false;
+    monitor.finish([&finished] { finished = true; });
+    ASSERT_TRUE(waitUntilTrue([&] { return finished; }));
     log.close();
 }

@@ -223,7 +223,9 @@ TEST_F(InfluxWrites, TheLoggerKeepsEverySecondAcrossTheRepeatedHour)
         }
         monitor.update(20, 0, true);  // closes the intervals up to `now`
         ASSERT_TRUE(waitUntilTrue([&] { return monitor.influxWaiting() == 0; }));
-        monitor.finish();
+        bool finished = false;
+        monitor.finish([&finished] { finished = true; });
+        ASSERT_TRUE(waitUntilTrue([&] { return finished; }));
     }
     qunsetenv("TZ");
     ::tzset();
