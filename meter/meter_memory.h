@@ -9,6 +9,9 @@
 
 #include <QtGlobal>
 
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace sonavistor {
@@ -20,8 +23,41 @@ inline constexpr int kDateBlocks = 193;
 inline constexpr int kEntriesPerBlock = 1365;
 inline constexpr int kBlockBytes = 4096;
 
+// Zero-filled storage whose pages the system maps only when first written
+// (calloc, and elements default-initialised rather than set to zero): a
+// program that never reads the meter's memory, such as a logger of live
+// readings, does not pay the 5 MB of the image and the index.
+template <typename T>
+struct UntouchedZeros {
+    using value_type = T;
+    UntouchedZeros() = default;
+    template <typename U>
+    UntouchedZeros(const UntouchedZeros<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const UntouchedZeros<U>&) const noexcept { return true; }
+};
+template <typename T>
+using ZeroedVector = std::vector<T, UntouchedZeros<T>>;
+
 struct MemoryImageData {
-    std::vector<int> m = std::vector<int>(kMemoryImageSize, 0);
+    ZeroedVector<int> m = ZeroedVector<int>(kMemoryImageSize);
     int& operator[](int i) { return m[static_cast<size_t>(i)]; }
     int operator[](int i) const { return m[static_cast<size_t>(i)]; }
     const int* page(int p) const { return m.data() + static_cast<size_t>(p) * kPageSize; }
@@ -32,9 +68,9 @@ struct MemoryImageData {
 
 struct DateIndexData {
     // Entry i: (year << 16) | (month << 8) | day, each byte BCD as the meter stores it.
-    std::vector<qint32> Dates = std::vector<qint32>(kDateIndexSize, 0);
+    ZeroedVector<qint32> Dates = ZeroedVector<qint32>(kDateIndexSize);
     // Entry i: the 1-based number of the first record made on that date.
-    std::vector<qint32> FirstRecord = std::vector<qint32>(kDateIndexSize, 0);
+    ZeroedVector<qint32> FirstRecord = ZeroedVector<qint32>(kDateIndexSize);
     // Valid entries. Counted in full: a memory with more than 255 dates keeps
     // every day (an 8-bit count would wrap and lose them).
     qint32 DateCount = 0;

@@ -4,21 +4,22 @@
 #include "import/record_decoder.h"
 
 #include <cstdlib>
+#include <vector>
 
 using namespace sonavistor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static MemoryImageData image;
+    static std::vector<int> image(static_cast<size_t>(kMaxImportRecords) * kRecordSize);
     const size_t n = std::min<size_t>(size, static_cast<size_t>(kMaxImportRecords) * kRecordSize);
     for (size_t i = 0; i < n; ++i)
-        image.m[i] = data[i];
+        image[i] = data[i];
     const int records = static_cast<int>(n / kRecordSize);
     for (int r = 0; r < records; ++r) {
-        (void)DecodeRecordHeader(image.m.data() + static_cast<size_t>(r) * kRecordSize);
-        (void)DecodeRecord(image.m.data() + static_cast<size_t>(r) * kRecordSize);
+        (void)DecodeRecordHeader(image.data() + static_cast<size_t>(r) * kRecordSize);
+        (void)DecodeRecord(image.data() + static_cast<size_t>(r) * kRecordSize);
     }
-    if (const auto rows = decodeTransfer(image.m, records)) {
+    if (const auto rows = decodeTransfer(image, records)) {
         if (rows->size() != static_cast<size_t>(records) * kSamplesPerRecord)
             std::abort();
         for (size_t i = 0; i < rows->size(); ++i) {
