@@ -4,6 +4,7 @@
 // energy-equivalent level Leq = 10 log10(mean(10^(L/10))) and the percentile
 // levels L10, L50, L90 (the level exceeded 10 %, 50 %, 90 % of the time).
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -23,5 +24,12 @@ struct LevelStatistics {
 // Nothing for an empty list. Percentiles by nearest rank: Lx is the level at
 // rank ceil((100 - x) / 100 * n) of the levels in ascending order.
 std::optional<LevelStatistics> computeLevelStatistics(std::vector<double> levels);
+
+// The share of an interval of lengthSeconds that count readings, one every
+// readingSeconds, stand for: 0 to 1.
+inline double intervalCoverage(long long count, double readingSeconds, long long lengthSeconds)
+{
+    return std::min(1.0, static_cast<double>(count) * readingSeconds / static_cast<double>(lengthSeconds));
+}
 
 }  // namespace sonavistor

@@ -90,14 +90,8 @@ public:
             i.start = key.first;
             i.meter = meter_;
             i.weighting = key.second;
-            i.count = stats.count;
-            i.coverage = std::min(1.0, static_cast<double>(stats.count) * step / static_cast<double>(length_));
-            i.leq = stats.leq;
-            i.lmax = stats.max;
-            i.lmin = stats.min;
-            i.l10 = stats.l10;
-            i.l50 = stats.l50;
-            i.l90 = stats.l90;
+            i.coverage = intervalCoverage(stats.count, step, length_);
+            i.levels = stats;
             text += influxIntervalLine(i);
         }
         return static_cast<qint64>(intervals_.size());
@@ -192,8 +186,9 @@ QByteArray influxReadingLine(const QString& meter, char weighting, double value,
 QByteArray influxIntervalLine(const InfluxInterval& i)
 {
     return "sound_interval,meter=" + tagValue(i.meter) + ",weighting=" + weightingTag(i.weighting) +
-           " leq=" + level(i.leq) + ",lmax=" + level(i.lmax) + ",lmin=" + level(i.lmin) + ",l10=" + level(i.l10) +
-           ",l50=" + level(i.l50) + ",l90=" + level(i.l90) + ",count=" + QByteArray::number(i.count) +
+           " leq=" + level(i.levels.leq) + ",lmax=" + level(i.levels.max) + ",lmin=" + level(i.levels.min) +
+           ",l10=" + level(i.levels.l10) + ",l50=" + level(i.levels.l50) + ",l90=" + level(i.levels.l90) +
+           ",count=" + QByteArray::number(i.levels.count) +
            "i,coverage=" + QByteArray::number(std::round(i.coverage * 1000) / 1000) + ' ' +
            QByteArray::number(i.start * kNanoseconds) + '\n';
 }

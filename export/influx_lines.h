@@ -8,6 +8,8 @@
 // date and time (the zone of this computer when the row was made), so that
 // the hour repeated at the end of summer time keeps both its passes.
 
+#include "analysis/level_statistics.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -48,14 +50,8 @@ struct InfluxInterval {
     qint64 start = 0;  // the UTC instant, seconds since 1970
     QString meter;
     char weighting = 'A';
-    long long count = 0;
     double coverage = 0;
-    double leq = 0;
-    double lmax = 0;
-    double lmin = 0;
-    double l10 = 0;
-    double l50 = 0;
-    double l90 = 0;
+    LevelStatistics levels;  // of the interval's readings
 };
 
 // "sound_level,meter=...,weighting=A level=65.3 NS\n"; levels to 0.1 dB.

@@ -41,14 +41,14 @@ QByteArray intervalJson(const IntervalSummary& s)
         {"start", isoWithOffset(s.start)},
         {"end", isoWithOffset(s.start + s.length)},
         {"weighting", QString(QLatin1Char(s.weighting))},
-        {"count", static_cast<double>(s.count)},
+        {"count", static_cast<double>(s.levels.count)},
         {"coverage", std::round(s.coverage * 1000) / 1000},
-        {"leq", roundedLevel(s.leq)},
-        {"lmax", roundedLevel(s.lmax)},
-        {"lmin", roundedLevel(s.lmin)},
-        {"l10", roundedLevel(s.l10)},
-        {"l50", roundedLevel(s.l50)},
-        {"l90", roundedLevel(s.l90)},
+        {"leq", roundedLevel(s.levels.leq)},
+        {"lmax", roundedLevel(s.levels.max)},
+        {"lmin", roundedLevel(s.levels.min)},
+        {"l10", roundedLevel(s.levels.l10)},
+        {"l50", roundedLevel(s.levels.l50)},
+        {"l90", roundedLevel(s.levels.l90)},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -76,14 +76,8 @@ std::vector<IntervalSummary> IntervalAggregator::closeUpTo(qint64 rowSeconds)
         s.length = length_;
         s.weighting = node.key().second;
         const LevelStatistics stats = *computeLevelStatistics(std::move(node.mapped()));
-        s.count = stats.count;
-        s.coverage = std::min(1.0, static_cast<double>(s.count) * readingSeconds_ / static_cast<double>(length_));
-        s.leq = stats.leq;
-        s.lmax = stats.max;
-        s.lmin = stats.min;
-        s.l10 = stats.l10;
-        s.l50 = stats.l50;
-        s.l90 = stats.l90;
+        s.coverage = intervalCoverage(stats.count, readingSeconds_, length_);
+        s.levels = stats;
         closed.push_back(s);
     }
     closedBefore_ = std::max(closedBefore_, floorDiv(rowSeconds, length_) * length_);

@@ -8,6 +8,8 @@
 // are never mixed: a weighting change within an interval gives one summary
 // per weighting.
 
+#include "analysis/level_statistics.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -23,14 +25,8 @@ struct IntervalSummary {
     qint64 start = 0;  // row seconds (local clock), on a multiple of the interval length
     qint64 length = 60;
     char weighting = 'A';
-    long long count = 0;
     double coverage = 0;  // share of the interval the readings stand for, 0 to 1
-    double leq = 0;
-    double lmax = 0;
-    double lmin = 0;
-    double l10 = 0;
-    double l50 = 0;
-    double l90 = 0;
+    LevelStatistics levels;  // of the interval's readings
 };
 
 // {"start":"2026-12-10T15:04:00+01:00","end":...,"weighting":"A","count":60,

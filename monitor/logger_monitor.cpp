@@ -319,18 +319,7 @@ void LoggerMonitor::writeInflux(const std::vector<IntervalSummary>& closed)
 {
     const QString meter = options_.influxMeter.isEmpty() ? options_.meterId : options_.influxMeter;
     for (const IntervalSummary& s : closed) {
-        InfluxInterval i;
-        i.start = s.start;
-        i.meter = meter;
-        i.weighting = s.weighting;
-        i.count = s.count;
-        i.coverage = s.coverage;
-        i.leq = s.leq;
-        i.lmax = s.lmax;
-        i.lmin = s.lmin;
-        i.l10 = s.l10;
-        i.l50 = s.l50;
-        i.l90 = s.l90;
+        const InfluxInterval i{s.start, meter, s.weighting, s.coverage, s.levels};
         influxOutbox_->add(QByteArrayLiteral("influx"), influxIntervalLine(i).chopped(1));
     }
     if (!closed.empty()) {

@@ -54,19 +54,19 @@ TEST(IntervalFigures, GroupByClockAndWeightingAsTheDayFileFiguresDo)
     for (size_t i = 0; i < closed.size(); ++i) {
         EXPECT_EQ(closed[i].start, figures.intervals[i].start);
         EXPECT_EQ(closed[i].weighting, figures.intervals[i].weighting);
-        EXPECT_EQ(closed[i].count, figures.intervals[i].count);
-        EXPECT_NEAR(closed[i].leq, figures.intervals[i].leq, 1e-9);
+        EXPECT_EQ(closed[i].levels.count, figures.intervals[i].count);
+        EXPECT_NEAR(closed[i].levels.leq, figures.intervals[i].leq, 1e-9);
     }
-    EXPECT_DOUBLE_EQ(closed[0].lmax, 70.0);
-    EXPECT_DOUBLE_EQ(closed[0].lmin, 60.0);
+    EXPECT_DOUBLE_EQ(closed[0].levels.max, 70.0);
+    EXPECT_DOUBLE_EQ(closed[0].levels.min, 60.0);
     EXPECT_DOUBLE_EQ(closed[0].coverage, 0.2);
 
     // A reading answered after its interval went out stays out of it.
     add("8:0:8", 99.0, 'A');
     const auto next = aggregator.closeUpTo(at("8:0:20"));
     ASSERT_EQ(next.size(), 1u);
-    EXPECT_EQ(next[0].count, 1);
-    EXPECT_DOUBLE_EQ(next[0].lmax, 50.0);
+    EXPECT_EQ(next[0].levels.count, 1);
+    EXPECT_DOUBLE_EQ(next[0].levels.max, 50.0);
 
     const QJsonObject json = QJsonDocument::fromJson(intervalJson(next[0])).object();
     EXPECT_TRUE(json["start"].toString().startsWith("2026-12-10T08:00:10"));
