@@ -50,6 +50,7 @@ NoiseReportDialog::NoiseReportDialog(const NoiseReportChoices& choices, QWidget*
 {
     setObjectName(QStringLiteral("NoiseReportDialog"));
     setWindowTitle(QString::fromLatin1(kTitle));
+    setMinimumWidth(fontMetrics().averageCharWidth() * 110);
     auto* layout = new QVBoxLayout(this);
 
     // Created in reading order: Tab follows the rows, left to right.
@@ -69,11 +70,14 @@ NoiseReportDialog::NoiseReportDialog(const NoiseReportChoices& choices, QWidget*
     calibrationAfterEdit_ = addField<QLineEdit>(g, 5, 2, QStringLiteral("Calibration a&fter:"), "ReportCalibrationAfter");
     for (QLineEdit* e : {calibrationBeforeEdit_, calibrationAfterEdit_})
         e->setPlaceholderText(QStringLiteral("dB, such as 94.0"));
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
     operatorEdit_ = addField<QLineEdit>(g, 6, 0, QStringLiteral("Op&erator:"), "ReportOperator");
     weatherEdit_ = addField<QLineEdit>(g, 6, 2, QStringLiteral("&Weather:"), "ReportWeather");
     remarksEdit_ = addField<QPlainTextEdit>(g, 7, 0, QStringLiteral("Remar&ks:"), "ReportRemarks", 3);
     remarksEdit_->setTabChangesFocus(true);  // Tab leaves the remarks; Enter breaks a line
     remarksEdit_->setFixedHeight(remarksEdit_->fontMetrics().lineSpacing() * 4);
+    g->itemAtPosition(7, 0)->setAlignment(Qt::AlignTop);
     layout->addWidget(site);
 
     auto* limits = new QGroupBox(QStringLiteral("Limits and standards"), this);
@@ -81,6 +85,8 @@ NoiseReportDialog::NoiseReportDialog(const NoiseReportChoices& choices, QWidget*
     limitLdenEdit_ = addField<QLineEdit>(g, 0, 0, QStringLiteral("Limit L&den (dB):"), "ReportLimitLden");
     limitLnightEdit_ = addField<QLineEdit>(g, 0, 2, QStringLiteral("Limit L&night (dB):"), "ReportLimitLnight");
     limitLmaxEdit_ = addField<QLineEdit>(g, 0, 4, QStringLiteral("Limit Lma&x (dB):"), "ReportLimitLmax");
+    for (int column : {1, 3, 5})
+        g->setColumnStretch(column, 1);
     limitsSourceEdit_ = addField<QLineEdit>(g, 1, 0, QStringLiteral("Source of the &limits:"), "ReportLimitsSource", 5);
     standardsEdit_ = addField<QLineEdit>(g, 2, 0, QStringLiteral("F&urther standards applied:"), "ReportStandards", 5);
     standardsEdit_->setPlaceholderText(QStringLiteral("such as ISO 1996-2; separated by commas"));

@@ -469,6 +469,7 @@ TEST_F(DataViewWindowTest, TheNoiseReportDialogsFieldsGoIntoTheReportAndComeBack
               "The Lnight limit takes a level from 0 to 200 dB, or nothing.");
     reportField<QLineEdit>("ReportLimitLnight")->setText("52,5");
     reportField<QDoubleSpinBox>("ReportNightLmax")->setValue(63);
+    saveScreenshot(reportDialog(), "noise_report_dialog");
     const QString pdf = files.filePath("noise.pdf");
     dialogs.choose(pdf);
     ok->click();
