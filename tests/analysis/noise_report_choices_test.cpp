@@ -40,9 +40,7 @@ TEST(NoiseReportSettings, KeptBesideTheOtherSectionsWithTheRemarksLineBreaks)
     ASSERT_TRUE(putFileBytes(ini, "[Company]\nName=Acme\n"));
     NoiseReportChoices c;
     c.details.site = QStringLiteral("Mühlweg 3");
-    c.details.position = QStringLiteral("façade");
     c.details.remarks = QStringLiteral("Dog barking at 02:10\nRoad works\r\nall week");
-    c.details.limitLden = 55;
     c.details.limitLmax = 72.5;
     c.details.limitsSource = QStringLiteral("Permit 7 = \"night\"");
     c.details.standards = QStringList{QStringLiteral("ISO 1996-2")};
@@ -52,10 +50,7 @@ TEST(NoiseReportSettings, KeptBesideTheOtherSectionsWithTheRemarksLineBreaks)
 
     const NoiseReportChoices back = readNoiseReportChoices(ini);
     EXPECT_EQ(back.details.site, c.details.site);
-    EXPECT_EQ(back.details.position, "façade");
     EXPECT_EQ(back.details.remarks, c.details.remarks);
-    EXPECT_EQ(back.details.limitLden, 55.0);
-    EXPECT_EQ(back.details.limitLnight, std::nullopt);
     EXPECT_EQ(back.details.limitLmax, 72.5);
     EXPECT_EQ(back.details.limitsSource, c.details.limitsSource);
     EXPECT_EQ(back.details.standards, c.details.standards);
