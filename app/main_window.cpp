@@ -64,7 +64,8 @@ QString connectionText(bool connected)
 MainWindow::MainWindow(const AppEnvironment& env, QWidget* parent)
     : QMainWindow(parent), env_(env), database_(std::make_unique<MeasurementDatabase>()),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      context_{*env.messages, dialogsOrNone(env.dialogs), printer_.get(), env.programFolder, env.workingDir()}
+      context_{*env.messages, dialogsOrNone(env.dialogs), printer_.get(), env.programFolder, env.workingDir(),
+               settingsFilePath()}
 {
     Q_ASSERT(env_.messages);
     // Its control name, as every window carries its own (tests find it by it).

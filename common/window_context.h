@@ -1,6 +1,7 @@
 #pragma once
 // What the main window gives each child window besides the database and the
-// meter: its message boxes, file dialogs, current printer and side folders.
+// meter: its message boxes, file dialogs, current printer, side folders and settings
+// file.
 
 #include <QString>
 
@@ -17,6 +18,7 @@ struct WindowContext {
     QPrinter* printer = nullptr;  // the current printer; Printer Setup changes it for the run
     QString programFolder;  // read-only side files: report project, sounds, help
     QString workingFolder{};  // beside the working database: the staging file
+    QString settingsFile{};  // the user's settings file, for the choices a window keeps (empty: none kept)
 };
 
 }  // namespace sonavistor

@@ -2,6 +2,7 @@
 
 #include "analysis/general_number.h"
 #include "data_view/noise_panel.h"
+#include "data_view/noise_report_dialog.h"
 #include "analysis/saved_samples.h"
 #include "analysis/saved_file_load.h"
 #include "common/error.h"
@@ -435,6 +436,32 @@ void DataViewWindow::scrollRight()
 
 void DataViewWindow::writeNoiseReport()
 {
+    if (openedFiles_.isEmpty())
+        return;
+    if (reportDialog_ && reportDialog_->isVisible()) {
+        reportDialog_->raise();
+        reportDialog_->activateWindow();
+        return;
+    }
+    const NoiseReportChoices kept =
+        context_.settingsFile.isEmpty() ? NoiseReportChoices() : readNoiseReportChoices(context_.settingsFile);
+    reportDialog_ = new NoiseReportDialog(kept, this);
+    reportDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    // Not waited for: its OK goes on from here.
+    connect(reportDialog_, &QDialog::accepted, this,
+            [this, dialog = reportDialog_] { writeNoiseReport(dialog->choices()); });
+    reportDialog_->open();
+}
+
+void DataViewWindow::writeNoiseReport(const NoiseReportChoices& choices)
+{
+    try {
+        if (!context_.settingsFile.isEmpty())
+            writeNoiseReportChoices(context_.settingsFile, choices);
+    } catch (const std::exception& e) {
+        // The report can still be written: the choices are only not kept for next time.
+        context_.messages.showException(e);
+    }
     try {
         if (openedFiles_.isEmpty())
             return;
@@ -444,8 +471,12 @@ void DataViewWindow::writeNoiseReport()
             return;
         std::vector<size_t> fileSizes;
         std::vector<AcousticSample> samples = readSavedSamples(openedFiles_, fileSizes);
-        writeNoiseReportPdf(path, makeNoiseReport(openedFiles_, std::move(samples), fileSizes, {}, {},
-                                                  MeterSettings.CompanyName, QDateTime::currentDateTime()));
+        NoiseOptions options;
+        options.minCoverage = choices.minCoverage;
+        options.nightLmax = choices.nightLmax;
+        writeNoiseReportPdf(path, makeNoiseReport(openedFiles_, std::move(samples), fileSizes, options,
+                                                  choices.details, MeterSettings.CompanyName,
+                                                  QDateTime::currentDateTime()));
     } catch (const std::exception& e) {
         context_.messages.showException(e);
     }

@@ -9,6 +9,7 @@
 #include "common/child_window.h"
 #include "common/window_context.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +27,8 @@ namespace sonavistor {
 class LevelChart;
 class MeasurementDatabase;
 class NoisePanel;
+class NoiseReportDialog;
+struct NoiseReportChoices;
 class ReadingTableModel;
 
 class DataViewWindow : public QWidget, public ChildWindow {
@@ -65,7 +68,9 @@ public slots:
     void resetZoom();  // Reset Zoom
     void scrollLeft();  // scroll left
     void scrollRight();  // scroll right
-    // File > Noise Report: the noise report of the files shown, as a PDF file.
+    // File > Noise Report: asks for the site, meter, limits and options in
+    // the Noise Report dialog (filled with those kept last time); its OK
+    // keeps them and writes the report of the files shown as a PDF file.
     void writeNoiseReport();
 
 protected:
@@ -79,6 +84,7 @@ private:
     void refreshGrid();
     void refreshNoiseFigures();
     QString stagingFolder();
+    void writeNoiseReport(const NoiseReportChoices& choices);
 
     MeasurementDatabase& database_;
     WindowContext context_;
@@ -100,6 +106,7 @@ private:
     QLineEdit* maxEdit_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     NoisePanel* noisePanel_ = nullptr;
+    QPointer<NoiseReportDialog> reportDialog_;
 };
 
 }  // namespace sonavistor

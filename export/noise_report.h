@@ -68,6 +68,10 @@ NoiseReportDetails parseNoiseReportDetails(const QByteArray& json, const QString
 NoiseReportDetails readNoiseReportDetails(const QString& path);
 // The details as a JSON text parseNoiseReportDetails reads back (for the settings).
 QByteArray noiseReportDetailsJson(const NoiseReportDetails& details);
+// The details a stored JSON text still holds: each field that reads on its
+// own (each limit on its own); a damaged one is left empty, and a text that
+// is not a JSON object leaves them all empty. Never throws.
+NoiseReportDetails salvageNoiseReportDetails(const QByteArray& json);
 
 struct NoiseReport {
     QStringList files;  // as the user named them

@@ -175,6 +175,39 @@ QByteArray noiseReportDetailsJson(const NoiseReportDetails& d)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+NoiseReportDetails salvageNoiseReportDetails(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return {};
+    // The strict reader judges each field alone; the object of those it
+    // takes then reads whole.
+    const auto reads = [](const QJsonObject& part) {
+        try {
+            parseNoiseReportDetails(QJsonDocument(part).toJson(QJsonDocument::Compact), QString());
+            return true;
+        } catch (const BadNoiseReportDetails&) {
+            return false;  // this field stays empty: the others are kept
+        }
+    };
+    const QJsonObject o = document.object();
+    QJsonObject kept;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == QLatin1String("limits") && it.value().isObject()) {
+            const QJsonObject limits = it.value().toObject();
+            QJsonObject keptLimits;
+            for (auto l = limits.begin(); l != limits.end(); ++l) {
+                if (reads({{it.key(), QJsonObject{{l.key(), l.value()}}}}))
+                    keptLimits.insert(l.key(), l.value());
+            }
+            kept.insert(it.key(), keptLimits);
+        } else if (reads({{it.key(), it.value()}})) {
+            kept.insert(it.key(), it.value());
+        }
+    }
+    return parseNoiseReportDetails(QJsonDocument(kept).toJson(QJsonDocument::Compact), QString());
+}
+
 NoiseReport makeNoiseReport(const QStringList& files, std::vector<AcousticSample> samples,
                             const std::vector<size_t>& fileSizes, const NoiseOptions& options,
                             const NoiseReportDetails& details, const QString& company, const QDateTime& printedAt)

@@ -1,4 +1,5 @@
 #include "data_view/data_view_window.h"
+#include "data_view/noise_report_dialog.h"
 #include "analysis/file_colours.h"
 #include "analysis/saved_file.h"
 #include "app/application.h"
@@ -20,6 +21,10 @@
 
 #include <QAction>
 #include <QChartView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -40,7 +45,8 @@ namespace {
 
 class DataViewWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start(); }
+    void start()
     {
         AppEnvironment env{folder.path(), "sonavistor", locks.path(), &messages, &dialogs, nullptr};
         form = std::make_unique<MainWindow>(env);
@@ -49,7 +55,8 @@ protected:
         form->show();
         app()->setMessageService(&messages);
     }
-    void TearDown() override
+    void TearDown() override { stop(); }
+    void stop()
     {
         app()->setMessageService(nullptr);
         messages.answer(Yes);
@@ -87,6 +94,24 @@ protected:
     T* find(const char* name) { return view()->findChild<T*>(name); }
     QString edit(const char* name) { return find<QLineEdit>(name)->text(); }
     std::vector<ReadingRow> rows() { return form->database().rows(TableLoadData); }
+    // The Noise Report dialog File > Noise Report shows (one that was
+    // answered may wait for its deletion).
+    NoiseReportDialog* reportDialog()
+    {
+        for (NoiseReportDialog* d : view()->findChildren<NoiseReportDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    template <typename T>
+    T* reportField(const char* name) { return reportDialog()->findChild<T*>(name); }
+    // File > Noise Report with its dialog's fields as they are.
+    void reportNoise()
+    {
+        form->reportNoise();
+        ASSERT_NE(reportDialog(), nullptr);
+        reportDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
     QColor rowColour(int row)
     {
         const QAbstractItemModel* model = find<QTableView>("DataGrid1")->model();
@@ -397,7 +422,7 @@ TEST_F(DataViewWindowTest, NoiseFiguresFollowEachOpenAndGoIntoTheNoiseReport)
 
     const QString pdf = files.filePath("noise.pdf");
     dialogs.choose(pdf);
-    form->reportNoise();
+    reportNoise();
     EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(pdf));
     if (!pdfToTextInstalled())
@@ -416,13 +441,71 @@ TEST_F(DataViewWindowTest, TheNoiseReportReplacesAFileOnlyAfterAYes)
     messages.clear();
     dialogs.choose(pdf);
     messages.answer(No);
-    form->reportNoise();
+    reportNoise();
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown().front().text, pdf + "  already exists!\rDo you want to replace it?");
     EXPECT_EQ(fileBytes(pdf), "kept\n");
 
     dialogs.choose(pdf);
     messages.answer(Yes);
-    form->reportNoise();
+    reportNoise();
     EXPECT_TRUE(fileBytes(pdf).startsWith("%PDF"));
+}
+
+TEST_F(DataViewWindowTest, TheNoiseReportDialogsFieldsGoIntoTheReportAndComeBackAfterARestart)
+{
+    open(saved("a.qrv", {"60.1", "72.5", "65"}));
+    form->reportNoise();
+    ASSERT_NE(reportDialog(), nullptr);
+    reportField<QLineEdit>("ReportSite")->setText("Mill Lane 3");
+    reportField<QComboBox>("ReportPosition")->setCurrentText("Free field");
+    reportField<QLineEdit>("ReportHeight")->setText("4");
+    reportField<QLineEdit>("ReportCalibrator")->setText("CAL-200");
+    reportField<QPlainTextEdit>("ReportRemarks")->setPlainText("Dog at 02:10\nRoad works");
+    reportField<QLineEdit>("ReportLimitLnight")->setText("loud");
+    auto* ok = reportDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(reportField<QLabel>("ReportProblem")->text(),
+              "The Lnight limit takes a level from 0 to 200 dB, or nothing.");
+    reportField<QLineEdit>("ReportLimitLnight")->setText("52,5");
+    reportField<QDoubleSpinBox>("ReportNightLmax")->setValue(63);
+    saveScreenshot(reportDialog(), "noise_report_dialog");
+    const QString pdf = files.filePath("noise.pdf");
+    dialogs.choose(pdf);
+    ok->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+
+
+    // A new run fills a new dialog with them.
+    stop();
+    start();
+    open(files.filePath("a.qrv"));
+    form->reportNoise();
+    ASSERT_NE(reportDialog(), nullptr);
+    EXPECT_EQ(reportField<QLineEdit>("ReportSite")->text(), "Mill Lane 3");
+    EXPECT_EQ(reportField<QComboBox>("ReportPosition")->currentText(), "Free field");
+    EXPECT_EQ(reportField<QLineEdit>("ReportHeight")->text(), "4 m");
+    EXPECT_EQ(reportField<QPlainTextEdit>("ReportRemarks")->toPlainText(), "Dog at 02:10\nRoad works");
+    EXPECT_EQ(reportField<QLineEdit>("ReportLimitLnight")->text(), "52.5");
+    EXPECT_EQ(reportField<QLineEdit>("ReportLimitLden")->text(), "");
+    EXPECT_EQ(reportField<QDoubleSpinBox>("ReportNightLmax")->value(), 63);
+    EXPECT_EQ(reportField<QDoubleSpinBox>("ReportMinCoverage")->value(), 75);  // the default, untouched
+
+    // Cancel writes nothing and asks for no file.
+    const int fileDialogs = dialogs.shown();
+    reportDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(dialogs.shown(), fileDialogs);
+    EXPECT_EQ(QDir(files.path()).entryList({"*.pdf"}), QStringList{"noise.pdf"});
+
+    if (!pdfToTextInstalled())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("Mill Lane 3")) << text.toStdString();
+    EXPECT_TRUE(text.contains(", 4 m above the ground"));  // "free field" is set with a ligature
+    EXPECT_TRUE(text.contains("CAL-200"));
+    EXPECT_TRUE(text.contains("Lnight, whole measurement"));
+    EXPECT_TRUE(text.contains("52.5"));
+    EXPECT_TRUE(text.contains("at or above 63.0 dB"));
+    EXPECT_FALSE(text.contains("Weather"));  // left empty: left out
 }

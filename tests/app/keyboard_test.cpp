@@ -4,6 +4,7 @@
 // Escape.
 #include "app/child_windows.h"
 #include "app/main_window.h"
+#include "data_view/noise_report_dialog.h"
 #include "help/help_viewer_window.h"
 #include "history_window/history_window.h"
 #include "meter/fake_hid_platform.h"
@@ -191,6 +192,10 @@ TEST_F(Keyboard, ReportDialogs)
     ReportOutputDialog output(dialogs, QStringLiteral("Office"), 3);
     expectKeyboardReach(&output, "report output");
     output.close();
+    NoiseReportDialog noise({});
+    expectKeyboardReach(&noise, "noise report");
+    EXPECT_TRUE(unnamedTabStops(&noise).isEmpty()) << joined(unnamedTabStops(&noise));
+    noise.close();
     const ReportDocument document =
         makeReportDocument(readReportDefinition(QStringLiteral(SONAVISTOR_SOURCE_DIR "/resources/quorvane_en.rav")), {},
                            QStringLiteral("Company"), QDateTime::currentDateTime());
