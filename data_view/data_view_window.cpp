@@ -370,7 +370,14 @@ void DataViewWindow::refreshNoiseFigures()
     try {
         std::vector<size_t> fileSizes;  // each file keeps its own time step
         std::vector<AcousticSample> samples = readSavedSamples(openedFiles_, fileSizes);
-        noisePanel_->showFigures(computeNoiseFigures(std::move(samples), fileSizes));
+        // The panel counts days and nights as the report does: with the report's kept choices.
+        NoiseOptions options;
+        if (!context_.settingsFile.isEmpty()) {
+            const NoiseReportChoices kept = readNoiseReportChoices(context_.settingsFile);
+            options.minCoverage = kept.minCoverage;
+            options.nightLmax = kept.nightLmax;
+        }
+        noisePanel_->showFigures(computeNoiseFigures(std::move(samples), fileSizes, options), options);
     } catch (const Error& e) {
         // The file changed on disk after it was shown: its rows stay, its figures are not to be trusted.
         noisePanel_->showFigures({});
@@ -456,8 +463,10 @@ void DataViewWindow::writeNoiseReport()
 void DataViewWindow::writeNoiseReport(const NoiseReportChoices& choices)
 {
     try {
-        if (!context_.settingsFile.isEmpty())
+        if (!context_.settingsFile.isEmpty()) {
             writeNoiseReportChoices(context_.settingsFile, choices);
+            refreshNoiseFigures();  // the panel follows the minimum coverage and night Lmax chosen
+        }
     } catch (const std::exception& e) {
         // The report can still be written: the choices are only not kept for next time.
         context_.messages.showException(e);

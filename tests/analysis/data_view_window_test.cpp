@@ -498,6 +498,15 @@ TEST_F(DataViewWindowTest, TheNoiseReportDialogsFieldsGoIntoTheReportAndComeBack
     EXPECT_EQ(dialogs.shown(), fileDialogs);
     EXPECT_EQ(QDir(files.path()).entryList({"*.pdf"}), QStringList{"noise.pdf"});
 
+    // The panel marks days below the minimum coverage chosen for the report.
+    auto* panel = find<QTableWidget>("NoiseFigures");
+    EXPECT_TRUE(panel->item(1, 7)->toolTip().startsWith("* below 75.0 % coverage")) << panel->item(1, 7)->toolTip().toStdString();
+    form->reportNoise();
+    reportField<QDoubleSpinBox>("ReportMinCoverage")->setValue(50);
+    dialogs.choose(files.filePath("half.pdf"));
+    reportDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(panel->item(1, 7)->toolTip().startsWith("* below 50.0 % coverage")) << panel->item(1, 7)->toolTip().toStdString();
+
     if (!pdfToTextInstalled())
         GTEST_SKIP() << "pdftotext is not installed";
     const QString text = pdfText(pdf);
