@@ -1,0 +1,234 @@
+#include "dsp/band_filter_bank.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <stdexcept>
+
+namespace sonavistor::dsp {
+namespace {
+
+constexpr double kBandPi = std::numbers::pi;
+constexpr int kFirstBandExponent = -17;  // 1000 * G^(-17/3) = 20 Hz
+
+// A band is filtered at the lowest of the halved rates R where its mid-band
+// frequency is at most R/8: its filter then works far from Nyquist, and no
+// frequency that its acceptance limits look at (up to 5.4 times the
+// mid-band frequency) can alias into it after the decimation.
+constexpr double kRatePerMidBand = 8;
+
+// The anti-alias low-pass before each halving: 6th-order Butterworth with its
+// corner at an eighth of the rate it runs at. It is flat (under 0.001 dB) up to
+// the highest band edge of the stages below and attenuates what would alias
+// into them (from 0.86 of the halved rate up) by more than 60 dB.
+constexpr double kAntiAliasCornerPerRate = 1.0 / 8;
+
+// Bilinear transform of one analog pole s, returning the digital pole.
+std::complex<double> bilinearPole(std::complex<double> s, double fs)
+{
+    const double k = 2 * fs;
+    return (k + s) / (k - s);
+}
+
+double warped(double f, double fs)
+{
+    return 2 * fs * std::tan(kBandPi * f / fs);
+}
+
+// The three pole pairs (upper half plane) of a 6th-order Butterworth band-pass
+// with its -3 dB edges at fLow and fHigh: the 3rd-order low-pass prototype's
+// poles p through s -> (s^2 + w0^2) / (B s), i.e. the roots of
+// s^2 - p B s + w0^2. The edges are pre-warped, so that the digital filter's
+// -3 dB points are exactly at the band edges.
+std::array<Biquad, 3> butterworthBandPass(double fLow, double fHigh, double fs)
+{
+    const double wl = warped(fLow, fs);
+    const double wh = warped(fHigh, fs);
+    const double w0squared = wl * wh;
+    const double bandwidth = wh - wl;
+    std::array<std::complex<double>, 3> poles;
+    int found = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::complex<double> p = std::polar(1.0, kBandPi * (2 * k + 4) / 6);
+        const std::complex<double> pb = p * bandwidth;
+        const std::complex<double> root = std::sqrt(pb * pb - 4 * w0squared);
+        for (const std::complex<double>& s : {(pb + root) / 2.0, (pb - root) / 2.0}) {
+            if (s.imag() > 0 && found < 3)
+                poles[found++] = s;
+        }
+    }
+    if (found != 3)
+        throw std::invalid_argument("A band filter could not be designed at this sample rate.");
+    // Each section gets unit gain at the frequency the analog centre maps to,
+    // so the cascade's peak is 0 dB there.
+    const double centre = fs / kBandPi * std::atan(std::sqrt(w0squared) / (2 * fs));
+    std::array<Biquad, 3> sections;
+    for (int i = 0; i < 3; ++i) {
+        const std::complex<double> z = bilinearPole(poles[i], fs);
+        Biquad q{1, 0, -1, -2 * z.real(), std::norm(z)};
+        const double g = 1 / std::abs(biquadResponse(q, centre, fs));
+        q.b0 = g;
+        q.b2 = -g;
+        sections[i] = q;
+    }
+    return sections;
+}
+
+std::array<Biquad, 3> butterworthLowPass(double corner, double fs)
+{
+    const double wc = warped(corner, fs);
+    std::array<Biquad, 3> sections;
+    for (int k = 0; k < 3; ++k) {
+        const std::complex<double> z = bilinearPole(wc * std::polar(1.0, kBandPi * (2 * k + 7) / 12), fs);
+        Biquad q{1, 2, 1, -2 * z.real(), std::norm(z)};
+        const double g = (1 + q.a1 + q.a2) / 4;  // unit gain at 0 Hz, where z = 1
+        q.b0 = g;
+        q.b1 = 2 * g;
+        q.b2 = g;
+        sections[k] = q;
+    }
+    return sections;
+}
+
+}  // namespace
+
+double bandMidFrequency(int index)
+{
+    return 1000 * std::pow(10.0, (index + kFirstBandExponent) / 10.0);
+}
+
+double bandNominalFrequency(int index)
+{
+    static constexpr std::array<double, kThirdOctaveBands> nominal = {
+        20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630,
+        800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+    return nominal.at(static_cast<std::size_t>(index));
+}
+
+BandFilterBank::BandFilterBank(double sampleRate)
+{
+    if (!(sampleRate >= 44100))
+        throw std::invalid_argument("The sound-card meter needs a sample rate of at least 44.1 kHz.");
+    // Edges at G^(+-1/6) of the mid-band frequency (IEC 61260-1:2014, 5.6).
+    const double edgeRatio = std::pow(10.0, 0.3 / 6);
+    bandCount_ = 0;
+    while (bandCount_ < kThirdOctaveBands && bandMidFrequency(bandCount_) * edgeRatio < sampleRate / 2)
+        ++bandCount_;
+
+    // Stages from the top: stage 0 at the full rate takes every band above
+    // the reach of stage 1, each further stage the bands below at half the rate.
+    int nextBand = bandCount_ - 1;
+    double rate = sampleRate;
+    while (nextBand >= 0) {
+        Stage stage;
+        stage.sampleRate = rate;
+        // What the next stage, at half this rate, cannot take.
+        const double lowestHere = rate / 2 / kRatePerMidBand;
+        int first = nextBand + 1;
+        while (first > 0 && bandMidFrequency(first - 1) > lowestHere)
+            --first;
+        stage.firstBand = first;
+        stage.bands = nextBand + 1 - first;
+        if (stage.bands > kMaxBandsPerStage)
+            throw std::invalid_argument("The sample rate is too high for the band filters.");
+        for (int b = 0; b < stage.bands; ++b) {
+            const double fm = bandMidFrequency(first + b);
+            const std::array<Biquad, 3> sections = butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate);
+            for (int s = 0; s < kSections; ++s) {
+                stage.gain[s][b] = sections[s].b0;
+                stage.a1[s][b] = sections[s].a1;
+                stage.a2[s][b] = sections[s].a2;
+            }
+        }
+        stage.antiAlias = butterworthLowPass(rate * kAntiAliasCornerPerRate, rate);
+        stages_.push_back(stage);
+        nextBand = first - 1;
+        rate /= 2;
+    }
+    bufferA_.resize(kMaxChunk);
+    bufferB_.resize(kMaxChunk);
+}
+
+void BandFilterBank::runBands(Stage& st, const double* samples, int count)
+{
+    const int bands = st.bands;
+    for (int i = 0; i < count; ++i) {
+        double x[kMaxBandsPerStage];
+        for (int b = 0; b < bands; ++b)
+            x[b] = samples[i];
+        for (int s = 0; s < kSections; ++s) {
+            for (int b = 0; b < bands; ++b) {
+                const double in = st.gain[s][b] * x[b];
+                const double y = in + st.z1[s][b];
+                st.z1[s][b] = st.z2[s][b] - st.a1[s][b] * y;
+                st.z2[s][b] = -in - st.a2[s][b] * y;
+                x[b] = y;
+            }
+        }
+        for (int b = 0; b < bands; ++b)
+            st.sum[b] += x[b] * x[b];
+    }
+    st.samples += count;
+}
+
+int BandFilterBank::decimate(Stage& st, const double* samples, int count, double* out)
+{
+    int produced = 0;
+    for (int i = 0; i < count; ++i) {
+        double y = samples[i];
+        for (int s = 0; s < kSections; ++s)
+            y = st.antiAliasState[s].step(st.antiAlias[s], y);
+        if (st.keepNext)
+            out[produced++] = y;
+        st.keepNext = !st.keepNext;
+    }
+    return produced;
+}
+
+void BandFilterBank::process(const double* samples, int count)
+{
+    if (count > kMaxChunk)
+        throw std::invalid_argument("Too many samples for one call of the band filters.");
+    const double* in = samples;
+    double* buffers[2] = {bufferA_.data(), bufferB_.data()};
+    for (std::size_t k = 0; k < stages_.size() && count > 0; ++k) {
+        Stage& st = stages_[k];
+        runBands(st, in, count);
+        if (k + 1 == stages_.size())
+            break;
+        double* out = buffers[k % 2];
+        count = decimate(st, in, count, out);
+        in = out;
+    }
+}
+
+void BandFilterBank::takeMeanSquares(std::array<double, kThirdOctaveBands>& meanSquares)
+{
+    meanSquares.fill(0);
+    for (Stage& st : stages_) {
+        for (int b = 0; b < st.bands; ++b) {
+            meanSquares[static_cast<std::size_t>(st.firstBand + b)] = st.samples > 0 ? st.sum[b] / st.samples : 0;
+            st.sum[b] = 0;
+        }
+        st.samples = 0;
+    }
+}
+
+BandFilterBank::BandDesign BandFilterBank::design(int band) const
+{
+    BandDesign result;
+    for (const Stage& st : stages_) {
+        if (band >= st.firstBand && band < st.firstBand + st.bands) {
+            const int b = band - st.firstBand;
+            for (int s = 0; s < kSections; ++s)
+                result.sections[static_cast<std::size_t>(s)] = {st.gain[s][b], 0, -st.gain[s][b], st.a1[s][b], st.a2[s][b]};
+            result.sampleRate = st.sampleRate;
+            return result;
+        }
+        for (const Biquad& q : st.antiAlias)
+            result.antiAlias.emplace_back(q, st.sampleRate);
+    }
+    throw std::invalid_argument("No such band at this sample rate.");
+}
+
+}  // namespace sonavistor::dsp

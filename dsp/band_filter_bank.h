@@ -1,0 +1,80 @@
+#pragma once
+// One-third-octave band filters to IEC 61260-1:2014 (base-10 mid-band
+// frequencies, 20 Hz to 20 kHz), each a 6th-order Butterworth band-pass. The
+// lower octaves run at halved sample rates so that every band's filter works
+// at between 8 and 16 times its mid-band frequency.
+
+#include "dsp/biquad.h"
+
+#include <array>
+#include <vector>
+
+namespace sonavistor::dsp {
+
+inline constexpr int kThirdOctaveBands = 31;
+
+// Exact mid-band frequency of band 0 (20 Hz) to 30 (20 kHz): 1000 * G^((x)/3)
+// with G = 10^(3/10), x = index - 17 (IEC 61260-1:2014, 5.4).
+double bandMidFrequency(int index);
+// The nominal frequency the band is named by (IEC 61260-1:2014, Annex E).
+double bandNominalFrequency(int index);
+
+class BandFilterBank {
+public:
+    // Throws std::invalid_argument for a rate below 44.1 kHz.
+    explicit BandFilterBank(double sampleRate);
+
+    // 31, or 30 where the 20 kHz band's upper edge (22.4 kHz) is beyond the
+    // Nyquist frequency (44.1 kHz): that band cannot be measured there.
+    int bandCount() const { return bandCount_; }
+
+    // Filters the samples (at most kMaxChunk) into the bands' sums of squares.
+    void process(const double* samples, int count);
+
+    // Each band's mean square since the last call; starts the next interval.
+    void takeMeanSquares(std::array<double, kThirdOctaveBands>& meanSquares);
+
+    // The designed sections of one band (three, cascaded) and the rate they
+    // run at, for checking the response; the anti-alias low-passes of the
+    // stages above it add to what the band sees.
+    struct BandDesign {
+        std::array<Biquad, 3> sections;
+        double sampleRate;
+        std::vector<std::pair<Biquad, double>> antiAlias;  // section, rate it runs at
+    };
+    BandDesign design(int band) const;
+
+    static constexpr int kMaxChunk = 512;
+
+private:
+    static constexpr int kMaxBandsPerStage = 12;
+    static constexpr int kSections = 3;
+
+    // One sample rate: the bands it filters (structure of arrays, so the
+    // independent band filters of one sample interleave), and the low-pass
+    // that feeds the next stage at half the rate.
+    struct Stage {
+        double sampleRate = 0;
+        int firstBand = 0;
+        int bands = 0;
+        double gain[kSections][kMaxBandsPerStage] = {};
+        double a1[kSections][kMaxBandsPerStage] = {};
+        double a2[kSections][kMaxBandsPerStage] = {};
+        double z1[kSections][kMaxBandsPerStage] = {};
+        double z2[kSections][kMaxBandsPerStage] = {};
+        double sum[kMaxBandsPerStage] = {};
+        long samples = 0;
+        std::array<Biquad, kSections> antiAlias;
+        std::array<BiquadState, kSections> antiAliasState;
+        bool keepNext = true;
+    };
+
+    void runBands(Stage& stage, const double* samples, int count);
+    int decimate(Stage& stage, const double* samples, int count, double* out);
+
+    int bandCount_ = 0;
+    std::vector<Stage> stages_;
+    std::vector<double> bufferA_, bufferB_;
+};
+
+}  // namespace sonavistor::dsp
