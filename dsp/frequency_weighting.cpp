@@ -13,18 +13,25 @@ constexpr double kPi = std::numbers::pi;
 // 10 Hz to 10 kHz at 44.1 and 48 kHz.
 constexpr double kMatchFrequency = 9000;
 
-// s^2 / ((s + wa)(s + wb)) through the bilinear transform, each pole pre-warped
-// so that the digital corner sits where the analog one does. The poles are at
-// most 740 Hz, where warping is small anyway; at high frequencies a high-pass
-// is near 1 and the transform's compression of the axis costs almost nothing.
-Biquad bilinearHighPass(double fa, double fb, double fs)
+// s^2 / ((s + wa)(s + wb)) as two first-order sections (1 - z^-1) / (1 - p z^-1)
+// whose magnitude is exactly the analog one at W = 2 fs sin(w/2), where the
+// bilinear transform gives it at 2 fs tan(w/2): |1 - p z^-1|^2 =
+// (1 - p)^2 + 4 p sin^2(w/2) is proportional to W^2 + wp^2 when
+// (1 - p)^2 / p = (wp / fs)^2. Below 1 kHz W differs from 2 pi f by at most
+// 0.07 % at 44.1 kHz (the bilinear transform's error is twice that, the other
+// way), so A's slope between 100 Hz and 1 kHz stays within 0.003 dB.
+double sineMappedPole(double f, double fs)
 {
-    const double k = 2 * fs;
-    const double wa = k * std::tan(kPi * fa / fs);
-    const double wb = k * std::tan(kPi * fb / fs);
-    const double pa = (k - wa) / (k + wa);
-    const double pb = (k - wb) / (k + wb);
-    const double g = k * k / ((k + wa) * (k + wb));
+    const double r = 2 * kPi * f / fs;
+    const double b = 2 + r * r;
+    return (b - std::sqrt(b * b - 4)) / 2;
+}
+
+Biquad highPassPair(double fa, double fb, double fs)
+{
+    const double pa = sineMappedPole(fa, fs);
+    const double pb = sineMappedPole(fb, fs);
+    const double g = std::sqrt(pa * pb);
     return {g, -2 * g, g, -(pa + pb), pa * pb};
 }
 
@@ -100,10 +107,10 @@ WeightingFilters designWeightings(double fs)
     if (!(fs >= 44100))
         throw std::invalid_argument("The sound-card meter needs a sample rate of at least 44.1 kHz.");
     WeightingFilters filters;
-    filters.highPass = bilinearHighPass(kWeightingF1, kWeightingF1, fs);
-    filters.midHighPass = bilinearHighPass(kWeightingF2, kWeightingF3, fs);
-    // The low-pass also takes up what the bilinear high-pass before it loses
-    // near Nyquist, so C (and A through it) is matched as a whole.
+    filters.highPass = highPassPair(kWeightingF1, kWeightingF1, fs);
+    filters.midHighPass = highPassPair(kWeightingF2, kWeightingF3, fs);
+    // The low-pass also takes up what the high-pass before it loses near
+    // Nyquist, so C (and A through it) is matched as a whole.
     const auto target = [&](double f) {
         const double lowPass = 1 / std::pow(1 + (f / kWeightingF4) * (f / kWeightingF4), 2);
         if (f == 0)

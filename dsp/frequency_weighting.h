@@ -20,9 +20,9 @@ inline constexpr double kWeightingF4 = 12194.217;
 //   A = gainA * midHighPass(lowPass(highPass(x)))
 // The gains make both read 0 dB at 1 kHz.
 struct WeightingFilters {
-    Biquad highPass;     // double pole at f1, bilinear with the pole pre-warped
+    Biquad highPass;     // double pole at f1 (see highPassPair in the .cpp)
     Biquad lowPass;      // double pole at f4, magnitude-matched (see the .cpp)
-    Biquad midHighPass;  // poles at f2 and f3, bilinear with the poles pre-warped
+    Biquad midHighPass;  // poles at f2 and f3, made as the one at f1
     double gainC = 1;
     double gainA = 1;
 };
