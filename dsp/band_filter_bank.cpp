@@ -35,41 +35,40 @@ double warped(double f, double fs)
     return 2 * fs * std::tan(kBandPi * f / fs);
 }
 
-// The three pole pairs (upper half plane) of a 6th-order Butterworth band-pass
-// with its -3 dB edges at fLow and fHigh: the 3rd-order low-pass prototype's
+// The pole pairs (upper half plane) of a Butterworth band-pass of order
+// 2 * order with its -3 dB edges at fLow and fHigh: the low-pass prototype's
 // poles p through s -> (s^2 + w0^2) / (B s), i.e. the roots of
 // s^2 - p B s + w0^2. The edges are pre-warped, so that the digital filter's
 // -3 dB points are exactly at the band edges.
-std::array<Biquad, 3> butterworthBandPass(double fLow, double fHigh, double fs)
+std::vector<Biquad> butterworthBandPass(double fLow, double fHigh, double fs, int order)
 {
     const double wl = warped(fLow, fs);
     const double wh = warped(fHigh, fs);
     const double w0squared = wl * wh;
     const double bandwidth = wh - wl;
-    std::array<std::complex<double>, 3> poles;
-    int found = 0;
-    for (int k = 0; k < 3; ++k) {
-        const std::complex<double> p = std::polar(1.0, kBandPi * (2 * k + 4) / 6);
+    std::vector<std::complex<double>> poles;
+    for (int k = 0; k < order; ++k) {
+        const std::complex<double> p = std::polar(1.0, kBandPi * (2 * k + order + 1) / (2 * order));
         const std::complex<double> pb = p * bandwidth;
         const std::complex<double> root = std::sqrt(pb * pb - 4 * w0squared);
         for (const std::complex<double>& s : {(pb + root) / 2.0, (pb - root) / 2.0}) {
-            if (s.imag() > 0 && found < 3)
-                poles[found++] = s;
+            if (s.imag() > 0)
+                poles.push_back(s);
         }
     }
-    if (found != 3)
+    if (poles.size() != static_cast<std::size_t>(order))
         throw std::invalid_argument("A band filter could not be designed at this sample rate.");
     // Each section gets unit gain at the frequency the analog centre maps to,
     // so the cascade's peak is 0 dB there.
     const double centre = fs / kBandPi * std::atan(std::sqrt(w0squared) / (2 * fs));
-    std::array<Biquad, 3> sections;
-    for (int i = 0; i < 3; ++i) {
-        const std::complex<double> z = bilinearPole(poles[i], fs);
+    std::vector<Biquad> sections;
+    for (const std::complex<double>& pole : poles) {
+        const std::complex<double> z = bilinearPole(pole, fs);
         Biquad q{1, 0, -1, -2 * z.real(), std::norm(z)};
         const double g = 1 / std::abs(biquadResponse(q, centre, fs));
         q.b0 = g;
         q.b2 = -g;
-        sections[i] = q;
+        sections.push_back(q);
     }
     return sections;
 }
@@ -129,12 +128,16 @@ BandFilterBank::BandFilterBank(double sampleRate)
             --first;
         stage.firstBand = first;
         stage.bands = nextBand + 1 - first;
+        // Near Nyquist the bilinear transform widens a band's lower skirt (the
+        // axis is compressed above it): the full-rate stage's bands up to
+        // 0.45 of the rate need 8th order to keep 16.6 dB one octave-step below.
+        stage.sections = stages_.empty() ? kMaxSections : 3;
         if (stage.bands > kMaxBandsPerStage)
             throw std::invalid_argument("The sample rate is too high for the band filters.");
         for (int b = 0; b < stage.bands; ++b) {
             const double fm = bandMidFrequency(first + b);
-            const std::array<Biquad, 3> sections = butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate);
-            for (int s = 0; s < kSections; ++s) {
+            const std::vector<Biquad> sections = butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate, stage.sections);
+            for (int s = 0; s < stage.sections; ++s) {
                 stage.gain[s][b] = sections[s].b0;
                 stage.a1[s][b] = sections[s].a1;
                 stage.a2[s][b] = sections[s].a2;
@@ -156,7 +159,7 @@ void BandFilterBank::runBands(Stage& st, const double* samples, int count)
         double x[kMaxBandsPerStage];
         for (int b = 0; b < bands; ++b)
             x[b] = samples[i];
-        for (int s = 0; s < kSections; ++s) {
+        for (int s = 0; s < st.sections; ++s) {
             for (int b = 0; b < bands; ++b) {
                 const double in = st.gain[s][b] * x[b];
                 const double y = in + st.z1[s][b];
@@ -176,7 +179,7 @@ int BandFilterBank::decimate(Stage& st, const double* samples, int count, double
     int produced = 0;
     for (int i = 0; i < count; ++i) {
         double y = samples[i];
-        for (int s = 0; s < kSections; ++s)
+        for (std::size_t s = 0; s < st.antiAlias.size(); ++s)
             y = st.antiAliasState[s].step(st.antiAlias[s], y);
         if (st.keepNext)
             out[produced++] = y;
@@ -220,8 +223,8 @@ BandFilterBank::BandDesign BandFilterBank::design(int band) const
     for (const Stage& st : stages_) {
         if (band >= st.firstBand && band < st.firstBand + st.bands) {
             const int b = band - st.firstBand;
-            for (int s = 0; s < kSections; ++s)
-                result.sections[static_cast<std::size_t>(s)] = {st.gain[s][b], 0, -st.gain[s][b], st.a1[s][b], st.a2[s][b]};
+            for (int s = 0; s < st.sections; ++s)
+                result.sections.push_back({st.gain[s][b], 0, -st.gain[s][b], st.a1[s][b], st.a2[s][b]});
             result.sampleRate = st.sampleRate;
             return result;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // One-third-octave band filters to IEC 61260-1:2014 (base-10 mid-band
-// frequencies, 20 Hz to 20 kHz), each a 6th-order Butterworth band-pass. The
+// frequencies, 20 Hz to 20 kHz), each a 6th-order Butterworth band-pass (8th
+// order for the bands at the full rate). The
 // lower octaves run at halved sample rates so that every band's filter works
 // at between 8 and 16 times its mid-band frequency.
 
@@ -34,12 +35,12 @@ public:
     // Each band's mean square since the last call; starts the next interval.
     void takeMeanSquares(std::array<double, kThirdOctaveBands>& meanSquares);
 
-    // The designed sections of one band (three, cascaded) and the rate they
+    // The designed sections of one band (cascaded) and the rate they
     // run at, for checking the response; the anti-alias low-passes of the
     // stages above it add to what the band sees.
     struct BandDesign {
-        std::array<Biquad, 3> sections;
-        double sampleRate;
+        std::vector<Biquad> sections;
+        double sampleRate = 0;
         std::vector<std::pair<Biquad, double>> antiAlias;  // section, rate it runs at
     };
     BandDesign design(int band) const;
@@ -48,7 +49,8 @@ public:
 
 private:
     static constexpr int kMaxBandsPerStage = 12;
-    static constexpr int kSections = 3;
+    static constexpr int kMaxSections = 4;
+    static constexpr int kAntiAliasSections = 3;
 
     // One sample rate: the bands it filters (structure of arrays, so the
     // independent band filters of one sample interleave), and the low-pass
@@ -57,15 +59,16 @@ private:
         double sampleRate = 0;
         int firstBand = 0;
         int bands = 0;
-        double gain[kSections][kMaxBandsPerStage] = {};
-        double a1[kSections][kMaxBandsPerStage] = {};
-        double a2[kSections][kMaxBandsPerStage] = {};
-        double z1[kSections][kMaxBandsPerStage] = {};
-        double z2[kSections][kMaxBandsPerStage] = {};
+        int sections = 3;
+        double gain[kMaxSections][kMaxBandsPerStage] = {};
+        double a1[kMaxSections][kMaxBandsPerStage] = {};
+        double a2[kMaxSections][kMaxBandsPerStage] = {};
+        double z1[kMaxSections][kMaxBandsPerStage] = {};
+        double z2[kMaxSections][kMaxBandsPerStage] = {};
         double sum[kMaxBandsPerStage] = {};
         long samples = 0;
-        std::array<Biquad, kSections> antiAlias;
-        std::array<BiquadState, kSections> antiAliasState;
+        std::array<Biquad, kAntiAliasSections> antiAlias;
+        std::array<BiquadState, kAntiAliasSections> antiAliasState;
         bool keepNext = true;
     };
 
