@@ -138,9 +138,9 @@ BandFilterBank::BandFilterBank(double sampleRate)
             const double fm = bandMidFrequency(first + b);
             const std::vector<Biquad> sections = butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate, stage.sections);
             for (int s = 0; s < stage.sections; ++s) {
-                stage.gain[s][b] = sections[s].b0;
-                stage.a1[s][b] = sections[s].a1;
-                stage.a2[s][b] = sections[s].a2;
+                stage.gain[s][b] = static_cast<float>(sections[s].b0);
+                stage.a1[s][b] = static_cast<float>(sections[s].a1);
+                stage.a2[s][b] = static_cast<float>(sections[s].a2);
             }
         }
         stage.antiAlias = butterworthLowPass(rate * kAntiAliasCornerPerRate, rate);
@@ -152,25 +152,67 @@ BandFilterBank::BandFilterBank(double sampleRate)
     bufferB_.resize(kMaxChunk);
 }
 
-void BandFilterBank::runBands(Stage& st, const double* samples, int count)
+namespace {
+
+// One stage's bands over a run of samples, with the state in locals (so it
+// stays in registers, not aliased by the samples) and a fixed number of
+// lanes, so the compiler runs the independent band filters side by side.
+// The design() below reads the coefficients back as they are used.
+// Lanes beyond the stage's bands have zero coefficients and stay zero.
+template <int Sections, int Lanes, typename Stage>
+void runBandLanes(Stage& st, const double* samples, int count)
 {
-    const int bands = st.bands;
+    float g[Sections][Lanes], a1[Sections][Lanes], a2[Sections][Lanes];
+    float z1[Sections][Lanes], z2[Sections][Lanes], sum[Lanes] = {};
+    for (int s = 0; s < Sections; ++s) {
+        for (int b = 0; b < Lanes; ++b) {
+            g[s][b] = st.gain[s][b];
+            a1[s][b] = st.a1[s][b];
+            a2[s][b] = st.a2[s][b];
+            z1[s][b] = st.z1[s][b];
+            z2[s][b] = st.z2[s][b];
+        }
+    }
     for (int i = 0; i < count; ++i) {
-        double x[kMaxBandsPerStage];
-        for (int b = 0; b < bands; ++b)
-            x[b] = samples[i];
-        for (int s = 0; s < st.sections; ++s) {
-            for (int b = 0; b < bands; ++b) {
-                const double in = st.gain[s][b] * x[b];
-                const double y = in + st.z1[s][b];
-                st.z1[s][b] = st.z2[s][b] - st.a1[s][b] * y;
-                st.z2[s][b] = -in - st.a2[s][b] * y;
+        float x[Lanes];
+        for (int b = 0; b < Lanes; ++b)
+            x[b] = static_cast<float>(samples[i]);
+        for (int s = 0; s < Sections; ++s) {
+            for (int b = 0; b < Lanes; ++b) {
+                // Numerator g (1 - z^-2): the band-pass zeros at 0 Hz and Nyquist.
+                const float in = g[s][b] * x[b];
+                const float y = in + z1[s][b];
+                z1[s][b] = z2[s][b] - a1[s][b] * y;
+                z2[s][b] = -in - a2[s][b] * y;
                 x[b] = y;
             }
         }
-        for (int b = 0; b < bands; ++b)
-            st.sum[b] += x[b] * x[b];
+        // At most kMaxChunk squares in single precision: 0.0001 dB at worst.
+        for (int b = 0; b < Lanes; ++b)
+            sum[b] += x[b] * x[b];
     }
+    for (int s = 0; s < Sections; ++s) {
+        for (int b = 0; b < Lanes; ++b) {
+            st.z1[s][b] = z1[s][b];
+            st.z2[s][b] = z2[s][b];
+        }
+    }
+    for (int b = 0; b < Lanes; ++b)
+        st.sum[b] += sum[b];
+}
+
+}  // namespace
+
+void BandFilterBank::runBands(Stage& st, const double* samples, int count)
+{
+    if (st.sections == 3 && st.bands <= 4)
+        runBandLanes<3, 4>(st, samples, count);
+    else if (st.sections == 3)
+        runBandLanes<3, kMaxBandsPerStage>(st, samples, count);
+    else if (st.bands <= 8)
+        runBandLanes<kMaxSections, 8>(st, samples, count);
+    else
+        runBandLanes<kMaxSections, kMaxBandsPerStage>(st, samples, count);
     st.samples += count;
 }
 

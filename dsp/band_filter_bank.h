@@ -60,11 +60,14 @@ private:
         int firstBand = 0;
         int bands = 0;
         int sections = 3;
-        double gain[kMaxSections][kMaxBandsPerStage] = {};
-        double a1[kMaxSections][kMaxBandsPerStage] = {};
-        double a2[kMaxSections][kMaxBandsPerStage] = {};
-        double z1[kMaxSections][kMaxBandsPerStage] = {};
-        double z2[kMaxSections][kMaxBandsPerStage] = {};
+        // Single precision: the poles of a band filter at 8 to 16 times its
+        // mid-band frequency sit far enough inside the unit circle, and four
+        // bands then share one vector operation.
+        float gain[kMaxSections][kMaxBandsPerStage] = {};
+        float a1[kMaxSections][kMaxBandsPerStage] = {};
+        float a2[kMaxSections][kMaxBandsPerStage] = {};
+        float z1[kMaxSections][kMaxBandsPerStage] = {};
+        float z2[kMaxSections][kMaxBandsPerStage] = {};
         double sum[kMaxBandsPerStage] = {};
         long samples = 0;
         std::array<Biquad, kAntiAliasSections> antiAlias;

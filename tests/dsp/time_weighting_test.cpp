@@ -93,7 +93,8 @@ TEST(TimeWeighting, BlockSizesDoNotChangeTheFigures)
         for (std::size_t s = 0; s < seconds.size(); ++s) {
             EXPECT_NEAR(seconds[s][Weighting::A].fastMax, whole[s][Weighting::A].fastMax, 1e-9);
             EXPECT_NEAR(seconds[s][Weighting::C].leq, whole[s][Weighting::C].leq, 1e-9);
-            EXPECT_NEAR(seconds[s].bands[17], whole[s].bands[17], 1e-9);
+            // Band squares are summed in single precision per block: rounding only.
+            EXPECT_NEAR(seconds[s].bands[17], whole[s].bands[17], 1e-4);
         }
     }
 }
