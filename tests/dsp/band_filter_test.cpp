@@ -89,18 +89,24 @@ TEST(BandFilters, SinesThroughTheBankAreAttenuatedWithinClass1Limits)
     };
     for (const Case c : {Case{48000, 0}, Case{48000, 21}, Case{48000, 17}, Case{48000, 30}, Case{44100, 29}}) {
         const double fm = bandMidFrequency(c.band);
+        const auto check = [&](double f, double lowest, double highest) {
+            // Amplitude 0.5 reads 20 log10(0.5) = -6.02 dB with calibration 0.
+            const auto seconds = test::measure(test::sine(f, 0.5, 2, c.fs), {c.fs, 0, true});
+            const double attenuation = 20 * std::log10(0.5) - seconds[1].bands[static_cast<std::size_t>(c.band)];
+            EXPECT_GE(attenuation, lowest) << c.fs << " Hz, band " << fm << ", at " << f;
+            EXPECT_LE(attenuation, highest) << c.fs << " Hz, band " << fm << ", at " << f;
+        };
         for (const Breakpoint& point : kClass1) {
             for (double omega : {normalisedFrequency(point.x), 1 / normalisedFrequency(point.x)}) {
-                const double f = fm * omega;
-                if (f >= c.fs / 2)
-                    continue;
-                // Amplitude 0.5 reads 20 log10(0.5) = -6.02 dB with calibration 0.
-                const auto seconds = test::measure(test::sine(f, 0.5, 2, c.fs), {c.fs, 0, true});
-                const double attenuation = 20 * std::log10(0.5) - seconds[1].bands[static_cast<std::size_t>(c.band)];
-                EXPECT_GE(attenuation, point.lowest) << c.fs << " Hz, band " << fm << ", at " << f;
-                EXPECT_LE(attenuation, point.highest) << c.fs << " Hz, band " << fm << ", at " << f;
+                if (fm * omega < c.fs / 2)
+                    check(fm * omega, point.lowest, point.highest);
             }
         }
+        // The frequency that the halving to the band's rate R folds onto its
+        // mid-band frequency, R - fm, lies beyond G^4: 70 dB down, like the rest.
+        const double rate = BandFilterBank(c.fs).design(c.band).sampleRate;
+        if (rate < c.fs)
+            check(rate - fm, 70, kInfinity);
     }
 }
 
