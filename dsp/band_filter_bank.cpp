@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <algorithm>
 #include <stdexcept>
 
 namespace sonavistor::dsp {
@@ -17,11 +18,13 @@ constexpr int kFirstBandExponent = -17;  // 1000 * G^(-17/3) = 20 Hz
 // mid-band frequency) can alias into it after the decimation.
 constexpr double kRatePerMidBand = 8;
 
-// The anti-alias low-pass before each halving: 6th-order Butterworth with its
-// corner at an eighth of the rate it runs at. It is flat (under 0.001 dB) up to
-// the highest band edge of the stages below and attenuates what would alias
-// into them (from 0.86 of the halved rate up) by more than 60 dB.
-constexpr double kAntiAliasCornerPerRate = 1.0 / 8;
+// The low-pass before each halving: a half-band FIR (Kaiser window, beta 7),
+// evaluated only for the samples kept. It is flat within 0.001 dB up to 0.07 of
+// the rate it runs at (the highest band edge of the stages below) and
+// attenuates by more than 80 dB from 0.43 of that rate up, which is all that
+// folds onto those bands; no recursion, so it costs three multiplications per
+// input sample.
+constexpr double kHalfBandKaiserBeta = 7;
 
 // Bilinear transform of one analog pole s, returning the digital pole.
 std::complex<double> bilinearPole(std::complex<double> s, double fs)
@@ -69,22 +72,6 @@ std::vector<Biquad> butterworthBandPass(double fLow, double fHigh, double fs, in
         q.b0 = g;
         q.b2 = -g;
         sections.push_back(q);
-    }
-    return sections;
-}
-
-std::array<Biquad, 3> butterworthLowPass(double corner, double fs)
-{
-    const double wc = warped(corner, fs);
-    std::array<Biquad, 3> sections;
-    for (int k = 0; k < 3; ++k) {
-        const std::complex<double> z = bilinearPole(wc * std::polar(1.0, kBandPi * (2 * k + 7) / 12), fs);
-        Biquad q{1, 2, 1, -2 * z.real(), std::norm(z)};
-        const double g = (1 + q.a1 + q.a2) / 4;  // unit gain at 0 Hz, where z = 1
-        q.b0 = g;
-        q.b1 = 2 * g;
-        q.b2 = g;
-        sections[k] = q;
     }
     return sections;
 }
@@ -143,13 +130,26 @@ BandFilterBank::BandFilterBank(double sampleRate)
                 stage.a2[s][b] = static_cast<float>(sections[s].a2);
             }
         }
-        stage.antiAlias = butterworthLowPass(rate * kAntiAliasCornerPerRate, rate);
         stages_.push_back(stage);
         nextBand = first - 1;
         rate /= 2;
     }
+    // Windowed sinc: h(n) = sin(pi n / 2) / (pi n), zero for even n; scaled so
+    // that the gain at 0 Hz (0.5 + 2 * the sum of the odd taps) is exactly 1.
+    double oddSum = 0;
+    for (int n = 1; n <= kHalfBandCentre; n += 2) {
+        const double r = static_cast<double>(n) / (kHalfBandCentre + 1);
+        const double window = std::cyl_bessel_i(0.0, kHalfBandKaiserBeta * std::sqrt(1 - r * r))
+                              / std::cyl_bessel_i(0.0, kHalfBandKaiserBeta);
+        halfBand_[static_cast<std::size_t>(n)] = std::sin(kBandPi * n / 2) / (kBandPi * n) * window;
+        oddSum += halfBand_[static_cast<std::size_t>(n)];
+    }
+    for (int n = 1; n <= kHalfBandCentre; n += 2)
+        halfBand_[static_cast<std::size_t>(n)] *= 0.25 / oddSum;
+    halfBand_[0] = 0.5;
     bufferA_.resize(kMaxChunk);
     bufferB_.resize(kMaxChunk);
+    window_.resize(kMaxChunk + kHalfBandTaps - 1);
 }
 
 namespace {
@@ -218,15 +218,20 @@ void BandFilterBank::runBands(Stage& st, const double* samples, int count)
 
 int BandFilterBank::decimate(Stage& st, const double* samples, int count, double* out)
 {
+    // The inputs the filter sees: the stage's last ones, then this run.
+    double* window = window_.data();
+    std::copy(st.history.begin(), st.history.end(), window);
+    std::copy(samples, samples + count, window + st.history.size());
     int produced = 0;
-    for (int i = 0; i < count; ++i) {
-        double y = samples[i];
-        for (std::size_t s = 0; s < st.antiAlias.size(); ++s)
-            y = st.antiAliasState[s].step(st.antiAlias[s], y);
-        if (st.keepNext)
-            out[produced++] = y;
-        st.keepNext = !st.keepNext;
+    for (int i = st.keepNext ? 0 : 1; i < count; i += 2) {
+        const double* centre = window + i + kHalfBandCentre;
+        double y = halfBand_[0] * centre[0];
+        for (int n = 1; n <= kHalfBandCentre; n += 2)
+            y += halfBand_[static_cast<std::size_t>(n)] * (centre[-n] + centre[n]);
+        out[produced++] = y;
     }
+    st.keepNext = (count - (st.keepNext ? 0 : 1)) % 2 == 0;
+    std::copy(window + count, window + count + st.history.size(), st.history.begin());
     return produced;
 }
 
@@ -270,8 +275,11 @@ BandFilterBank::BandDesign BandFilterBank::design(int band) const
             result.sampleRate = st.sampleRate;
             return result;
         }
-        for (const Biquad& q : st.antiAlias)
-            result.antiAlias.emplace_back(q, st.sampleRate);
+        std::vector<double> taps(kHalfBandTaps, 0.0);
+        for (int n = 0; n <= kHalfBandCentre; ++n)
+            taps[static_cast<std::size_t>(kHalfBandCentre + n)] = taps[static_cast<std::size_t>(kHalfBandCentre - n)] =
+                halfBand_[static_cast<std::size_t>(n)];
+        result.antiAlias.emplace_back(std::move(taps), st.sampleRate);
     }
     throw std::invalid_argument("No such band at this sample rate.");
 }

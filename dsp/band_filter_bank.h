@@ -36,12 +36,12 @@ public:
     void takeMeanSquares(std::array<double, kThirdOctaveBands>& meanSquares);
 
     // The designed sections of one band (cascaded) and the rate they
-    // run at, for checking the response; the anti-alias low-passes of the
-    // stages above it add to what the band sees.
+    // run at, for checking the response; the half-band low-passes of the
+    // halvings above it add to what the band sees.
     struct BandDesign {
         std::vector<Biquad> sections;
         double sampleRate = 0;
-        std::vector<std::pair<Biquad, double>> antiAlias;  // section, rate it runs at
+        std::vector<std::pair<std::vector<double>, double>> antiAlias;  // FIR taps, rate it runs at
     };
     BandDesign design(int band) const;
 
@@ -50,7 +50,10 @@ public:
 private:
     static constexpr int kMaxBandsPerStage = 12;
     static constexpr int kMaxSections = 4;
-    static constexpr int kAntiAliasSections = 3;
+    // The half-band low-pass before each halving: 23 taps, of which the
+    // centre and the six odd ones on each side are not zero.
+    static constexpr int kHalfBandTaps = 23;
+    static constexpr int kHalfBandCentre = kHalfBandTaps / 2;
 
     // One sample rate: the bands it filters (structure of arrays, so the
     // independent band filters of one sample interleave), and the low-pass
@@ -70,8 +73,7 @@ private:
         float z2[kMaxSections][kMaxBandsPerStage] = {};
         double sum[kMaxBandsPerStage] = {};
         long samples = 0;
-        std::array<Biquad, kAntiAliasSections> antiAlias;
-        std::array<BiquadState, kAntiAliasSections> antiAliasState;
+        std::array<double, kHalfBandTaps - 1> history{};  // the last inputs, oldest first
         bool keepNext = true;
     };
 
@@ -80,7 +82,8 @@ private:
 
     int bandCount_ = 0;
     std::vector<Stage> stages_;
-    std::vector<double> bufferA_, bufferB_;
+    std::array<double, kHalfBandCentre + 1> halfBand_{};  // taps 0 (centre), 1, 3, 5 ...
+    std::vector<double> bufferA_, bufferB_, window_;
 };
 
 }  // namespace sonavistor::dsp

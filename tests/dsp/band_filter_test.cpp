@@ -49,7 +49,7 @@ TEST(BandFilters, MidBandFrequenciesAndTheBandsEachRateCanHold)
 }
 
 // Every band at every rate, from the designed sections' response computed
-// here, including the anti-alias low-passes in front of a decimated band.
+// here, including the half-band low-passes in front of a decimated band.
 // Frequencies above the band's own Nyquist frequency are left to the next test,
 // which plays them through the decimation.
 TEST(BandFilters, DesignedResponseStaysWithinClass1Limits)
@@ -67,8 +67,12 @@ TEST(BandFilters, DesignedResponseStaysWithinClass1Limits)
                     double gain = 0;
                     for (const Biquad& s : design.sections)
                         gain += sectionDb(s, f, design.sampleRate);
-                    for (const auto& [section, rate] : design.antiAlias)
-                        gain += sectionDb(section, f, rate);
+                    for (const auto& [taps, rate] : design.antiAlias) {
+                        std::complex<double> h = 0;
+                        for (std::size_t k = 0; k < taps.size(); ++k)
+                            h += taps[k] * std::polar(1.0, -2 * std::numbers::pi * f / rate * static_cast<double>(k));
+                        gain += 20 * std::log10(std::abs(h));
+                    }
                     EXPECT_GE(-gain, point.lowest) << fs << " Hz, band " << fm << ", at " << f;
                     EXPECT_LE(-gain, point.highest) << fs << " Hz, band " << fm << ", at " << f;
                 }
