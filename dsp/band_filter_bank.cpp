@@ -13,15 +13,16 @@ constexpr double kBandPi = std::numbers::pi;
 constexpr int kFirstBandExponent = -17;  // 1000 * G^(-17/3) = 20 Hz
 
 // A band is filtered at the lowest of the halved rates R where its mid-band
-// frequency is at most R/8: its filter then works far from Nyquist, and no
-// frequency that its acceptance limits look at (up to 5.4 times the
-// mid-band frequency) can alias into it after the decimation.
-constexpr double kRatePerMidBand = 8;
+// frequency is at most R/6: its filter then works far from Nyquist (its upper
+// edge at most 0.19 R), and what could fold onto it in the halving lies
+// beyond 0.81 R, more than 4.8 times its mid-band frequency: 70 dB down by the
+// band's own acceptance limits, 79 dB down by the half-band filter.
+constexpr double kRatePerMidBand = 6;
 
 // The low-pass before each halving: a half-band FIR (Kaiser window, beta 7),
-// evaluated only for the samples kept. It is flat within 0.001 dB up to 0.07 of
+// evaluated only for the samples kept. It is flat within 0.001 dB up to 0.094 of
 // the rate it runs at (the highest band edge of the stages below) and
-// attenuates by more than 80 dB from 0.43 of that rate up, which is all that
+// attenuates by more than 79 dB from 0.406 of that rate up, which is all that
 // folds onto those bands; no recursion, so it costs three multiplications per
 // input sample.
 constexpr double kHalfBandKaiserBeta = 7;
@@ -207,6 +208,8 @@ void BandFilterBank::runBands(Stage& st, const double* samples, int count)
 {
     if (st.sections == 3 && st.bands <= 4)
         runBandLanes<3, 4>(st, samples, count);
+    else if (st.bands <= 4)
+        runBandLanes<kMaxSections, 4>(st, samples, count);
     else if (st.sections == 3)
         runBandLanes<3, kMaxBandsPerStage>(st, samples, count);
     else if (st.bands <= 8)

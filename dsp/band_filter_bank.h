@@ -1,9 +1,9 @@
 #pragma once
 // One-third-octave band filters to IEC 61260-1:2014 (base-10 mid-band
 // frequencies, 20 Hz to 20 kHz), each a 6th-order Butterworth band-pass (8th
-// order for the bands at the full rate). The
-// lower octaves run at halved sample rates so that every band's filter works
-// at between 8 and 16 times its mid-band frequency.
+// order for the bands at the full rate). The lower octaves run at halved
+// sample rates, so that every band's filter below the full rate works at
+// between 6 and 12 times its mid-band frequency.
 
 #include "dsp/biquad.h"
 

@@ -82,8 +82,8 @@ TEST(BandFilters, DesignedResponseStaysWithinClass1Limits)
 }
 
 // Sines through the whole bank: the decimation's aliasing shows here. The
-// bands chosen are the lowest, one at the top of a decimated stage (2.5 kHz:
-// its 70 dB point, 13.5 kHz, lies above that stage's Nyquist frequency),
+// bands chosen are the lowest, the top one of the first halved rate (4 kHz:
+// its 70 dB point, 21.6 kHz, lies above that rate's Nyquist frequency),
 // 1 kHz, and the highest at 44.1 and 48 kHz.
 TEST(BandFilters, SinesThroughTheBankAreAttenuatedWithinClass1Limits)
 {
@@ -91,7 +91,7 @@ TEST(BandFilters, SinesThroughTheBankAreAttenuatedWithinClass1Limits)
         double fs;
         int band;
     };
-    for (const Case c : {Case{48000, 0}, Case{48000, 21}, Case{48000, 17}, Case{48000, 30}, Case{44100, 29}}) {
+    for (const Case c : {Case{48000, 0}, Case{48000, 23}, Case{48000, 17}, Case{48000, 30}, Case{44100, 29}}) {
         const double fm = bandMidFrequency(c.band);
         const auto check = [&](double f, double lowest, double highest) {
             // Amplitude 0.5 reads 20 log10(0.5) = -6.02 dB with calibration 0.
