@@ -98,13 +98,16 @@ std::size_t WavReader::read(std::span<float> samples, int channel)
     const std::size_t got = static_cast<std::size_t>(file_.gcount()) / frameBytes;
     framesLeft_ = got < frames ? 0 : framesLeft_ - got;
     const unsigned char* p = raw_.data() + static_cast<std::size_t>(channel * bytesPerSample_);
-    for (std::size_t i = 0; i < got; ++i, p += frameBytes) {
-        if (format_.floatingPoint) {
+    if (format_.floatingPoint) {
+        for (std::size_t i = 0; i < got; ++i, p += frameBytes) {
             const std::uint32_t bits = littleEndian32(p);
             std::memcpy(&samples[i], &bits, sizeof(float));
-        } else if (bytesPerSample_ == 2) {
+        }
+    } else if (bytesPerSample_ == 2) {
+        for (std::size_t i = 0; i < got; ++i, p += frameBytes)
             samples[i] = static_cast<float>(static_cast<std::int16_t>(littleEndian16(p))) / 32768.0f;
-        } else {
+    } else {
+        for (std::size_t i = 0; i < got; ++i, p += frameBytes) {
             // Sign-extend the 24 bits through the top of a 32-bit word.
             const auto word = static_cast<std::int32_t>(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16
                                                         | std::uint32_t(p[2]) << 24);
