@@ -161,7 +161,7 @@ namespace {
 // The design() below reads the coefficients back as they are used.
 // Lanes beyond the stage's bands have zero coefficients and stay zero.
 template <int Sections, int Lanes, typename Stage>
-void runBandLanes(Stage& st, const double* samples, int count)
+[[gnu::always_inline]] inline void runBandLanes(Stage& st, const double* samples, int count)
 {
     float g[Sections][Lanes], a1[Sections][Lanes], a2[Sections][Lanes];
     float z1[Sections][Lanes], z2[Sections][Lanes], sum[Lanes] = {};
@@ -204,6 +204,10 @@ void runBandLanes(Stage& st, const double* samples, int count)
 
 }  // namespace
 
+// Half the time of the bands goes here: where the processor has AVX2, a copy
+// built for it runs eight bands to an operation instead of four (chosen once,
+// when the program is loaded).
+__attribute__((target_clones("avx2", "default")))
 void BandFilterBank::runBands(Stage& st, const double* samples, int count)
 {
     if (st.sections == 3 && st.bands <= 4)
