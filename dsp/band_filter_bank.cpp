@@ -1,9 +1,9 @@
 #include "dsp/band_filter_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <algorithm>
 #include <stdexcept>
 
 namespace sonavistor::dsp {
@@ -117,14 +117,16 @@ BandFilterBank::BandFilterBank(double sampleRate)
         stage.firstBand = first;
         stage.bands = nextBand + 1 - first;
         // Near Nyquist the bilinear transform widens a band's lower skirt (the
-        // axis is compressed above it): the full-rate stage's bands up to
-        // 0.45 of the rate need 8th order to keep 16.6 dB one octave-step below.
+        // axis is compressed above it): the full-rate stage's bands, up to 0.45
+        // of the rate, need 8th order to stay 16.6 dB down at the lower G^1
+        // breakpoint of IEC 61260-1:2014, Table 1.
         stage.sections = stages_.empty() ? kMaxSections : 3;
         if (stage.bands > kMaxBandsPerStage)
             throw std::invalid_argument("The sample rate is too high for the band filters.");
         for (int b = 0; b < stage.bands; ++b) {
             const double fm = bandMidFrequency(first + b);
-            const std::vector<Biquad> sections = butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate, stage.sections);
+            const std::vector<Biquad> sections =
+                butterworthBandPass(fm / edgeRatio, fm * edgeRatio, rate, stage.sections);
             for (int s = 0; s < stage.sections; ++s) {
                 stage.gain[s][b] = static_cast<float>(sections[s].b0);
                 stage.a1[s][b] = static_cast<float>(sections[s].a1);
@@ -158,7 +160,6 @@ namespace {
 // One stage's bands over a run of samples, with the state in locals (so it
 // stays in registers, not aliased by the samples) and a fixed number of
 // lanes, so the compiler runs the independent band filters side by side.
-// The design() below reads the coefficients back as they are used.
 // Lanes beyond the stage's bands have zero coefficients and stay zero.
 template <int Sections, int Lanes, typename Stage>
 [[gnu::always_inline]] inline void runBandLanes(Stage& st, const double* samples, int count)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <stdexcept>
 
 namespace sonavistor::dsp {
@@ -18,7 +19,7 @@ constexpr double kMatchFrequency = 9000;
 // bilinear transform gives it at 2 fs tan(w/2): |1 - p z^-1|^2 =
 // (1 - p)^2 + 4 p sin^2(w/2) is proportional to W^2 + wp^2 when
 // (1 - p)^2 / p = (wp / fs)^2. Below 1 kHz W differs from 2 pi f by at most
-// 0.07 % at 44.1 kHz (the bilinear transform's error is twice that, the other
+// 0.09 % at 44.1 kHz (the bilinear transform's error is twice that, the other
 // way), so A's slope between 100 Hz and 1 kHz stays within 0.003 dB.
 double sineMappedPole(double f, double fs)
 {

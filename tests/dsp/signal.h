@@ -13,7 +13,8 @@ inline std::vector<float> sine(double frequency, double amplitude, double second
 {
     std::vector<float> samples(static_cast<std::size_t>(std::lround(seconds * fs)));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / fs));
+        samples[i] =
+            static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / fs));
     return samples;
 }
 
