@@ -22,8 +22,9 @@ constexpr Breakpoint kClass1[] = {{0, -0.4, 0.4},       {0.125, -0.4, 0.5}, {0.2
                                   {2, 40.5, kInfinity}, {3, 60, kInfinity}, {4, 70, kInfinity}};
 
 // A one-third-octave filter's breakpoints follow from the octave ones by
+// IEC 61260's mapping to fractional-octave filters:
 // Omega = 1 + (G^(1/6) - 1) / (G^(1/2) - 1) * (G^x - 1) above the mid-band
-// frequency and 1 / Omega below it (IEC 61260-1:2014, Annex F), G = 10^(3/10).
+// frequency and 1 / Omega below it, G = 10^(3/10).
 double normalisedFrequency(double x)
 {
     const double g = std::pow(10.0, 0.3);
