@@ -59,7 +59,13 @@ void SoundLevelMeter::processChunk(const float* samples, int count)
     double peakC = peakC_;
     double largest = 0;
     for (int i = 0; i < count; ++i) {
-        const double x = samples[i];
+        double x = samples[i];
+        // A sample that is no number (a damaged float file) would stay in
+        // every filter's state for good: it counts as an overload and as 0.
+        if (!std::isfinite(x)) {
+            x = 0;
+            largest = kOverloadAmplitude;
+        }
         chunk_[static_cast<std::size_t>(i)] = x;
         largest = std::max(largest, std::fabs(x));
         const double unscaledC = lowPass_.step(f.lowPass, highPass_.step(f.highPass, x));

@@ -25,7 +25,7 @@ struct WeightedLevels {
 struct SecondFigures {
     std::array<WeightedLevels, 3> weighted;  // indexed by Weighting
     double peakC = 0;                        // C-weighted peak level (Lpeak)
-    bool overload = false;                   // a sample reached 0.999 of full scale
+    bool overload = false;                   // a sample reached 0.999 of full scale, or was no number
     int bandCount = 0;                       // 0 without bands; the bands from 20 Hz up
     std::array<double, kThirdOctaveBands> bands{};  // Leq per band
 

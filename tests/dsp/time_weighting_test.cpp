@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sonavistor::dsp {
 namespace {
@@ -78,6 +79,18 @@ TEST(TimeWeighting, LevelsDecayAtTheirTimeConstantsAfterASteadyTone)
     EXPECT_NEAR(seconds[2][Weighting::Z].slow, seconds[1][Weighting::Z].slow - decadeOfE, 0.05);
     EXPECT_NEAR(seconds[2][Weighting::Z].fastMax, seconds[1][Weighting::Z].fast, 0.05);
     EXPECT_EQ(seconds[2][Weighting::Z].leq, kCalibration + kSilenceFloorDb);
+}
+
+TEST(TimeWeighting, ASampleThatIsNoNumberIsAnOverloadAndIsForgotten)
+{
+    std::vector<float> samples = test::sine(1000, kAmplitude, 3, kRate);
+    samples[100] = std::numeric_limits<float>::quiet_NaN();
+    samples[200] = std::numeric_limits<float>::infinity();
+    const auto seconds = test::measure(samples, {kRate, kCalibration, true});
+    EXPECT_TRUE(seconds[0].overload);
+    EXPECT_FALSE(seconds[2].overload);
+    EXPECT_NEAR(seconds[2][Weighting::A].leq, kCalibration + 20 * std::log10(kAmplitude), 0.01);
+    EXPECT_NEAR(seconds[2].bands[17], kCalibration + 20 * std::log10(kAmplitude), 0.1);
 }
 
 TEST(TimeWeighting, BlockSizesDoNotChangeTheFigures)
