@@ -10,6 +10,8 @@
 // The journal is emptied once every day it names has its saved file
 // written; the next start completes the day files from what it holds.
 
+#include "common/checked_lines.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -49,31 +51,21 @@ public:
     LogJournal(const LogJournal&) = delete;
     LogJournal& operator=(const LogJournal&) = delete;
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return file_.path(); }
     // Opens the file for appending, creating it; what it holds stays.
     bool open(QString* error);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     // Appends whole entries; all or nothing.
     bool append(const QByteArray& entries, QString* error);
     bool sync(QString* error);
     // Empties the journal (once its readings are all in their day files).
     bool clear(QString* error);
-    qint64 size() const { return size_; }
+    qint64 size() const { return file_.size(); }
     // Closes the file; removes it when it is empty.
     void close();
 
 private:
-    QString path_;
-    int fd_ = -1;
-    qint64 size_ = 0;        // the bytes of whole entries
-    bool unsynced_ = false;
-    bool torn_ = false;      // a failed write left part of an entry behind
+    CheckedLineFile file_;
 };
-
-// The CRC-32 (IEEE 802.3) that checks each entry; other append-only files use it too.
-quint32 crc32(QByteArrayView data);
-
-// fsync of a folder: a rename or a new file in it survives a power cut.
-bool syncFolder(const QString& folder);
 
 }  // namespace sonavistor

@@ -2,7 +2,7 @@
 
 #include "common/error.h"
 #include "common/whole_file.h"
-#include "logging/log_journal.h"
+#include "common/checked_lines.h"
 #include "monitor/outbox_files.h"
 
 #include <QDir>
@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sonavistor {
@@ -32,36 +30,6 @@ constexpr char kDamagedSuffix[] = ".damaged";
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-int openAppending(const QString& path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-// Appends all of `bytes` or, when that fails, takes back what went in, so
-// that the file always ends with a whole line.
-bool appendAll(int fd, const QByteArray& bytes, QString* error)
-{
-    struct stat before {};
-    if (::fstat(fd, &before) != 0) {
-        *error = systemError();
-        return false;
-    }
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = n < 0 ? systemError() : QStringLiteral("nothing could be written");
-            if (done > 0 && ::ftruncate(fd, before.st_size) != 0)
-                *error += QStringLiteral(" (and what was written could not be taken back)");
-            return false;
-        }
-        done += n;
-    }
-    return true;
 }
 
 QString describePart(const outbox::DamagedLine::Part& part)
@@ -84,15 +52,15 @@ QString describeOutboxMessage(const OutboxMessage& message)
     return QStringLiteral("message %1").arg(message.id);
 }
 
-Outbox::Outbox(QString path, qint64 capacity) : path_(std::move(path)), capacity_(std::max<qint64>(1, capacity)) {}
-
-Outbox::~Outbox()
+Outbox::Outbox(QString path, qint64 capacity)
+    : path_(std::move(path)),
+      capacity_(std::max<qint64>(1, capacity)),
+      file_(path_),
+      ackedFile_(path_ + QLatin1String(kAckedSuffix))
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (ackedFd_ >= 0)
-        ::close(ackedFd_);
 }
+
+Outbox::~Outbox() = default;
 
 void Outbox::open()
 {
@@ -127,12 +95,11 @@ void Outbox::open()
                          .arg(path_)
                          .arg(damagedLines_);
 
-    fd_ = openAppending(path_);
-    if (fd_ < 0)
-        throw Error(QStringLiteral("Cannot open the outbox \"%1\". %2").arg(path_, systemError()));
-    ackedFd_ = openAppending(path_ + QLatin1String(kAckedSuffix));
-    if (ackedFd_ < 0)
-        throw Error(QStringLiteral("Cannot open the outbox \"%1\". %2").arg(path_ + QLatin1String(kAckedSuffix), systemError()));
+    for (CheckedLineFile* file : {&file_, &ackedFile_}) {
+        QString error;
+        if (!file->open(&error))
+            throw Error(QStringLiteral("Cannot open the outbox \"%1\". %2").arg(file->path(), error));
+    }
 
     cursorPart_ = parts_.front().firstId;
     cursorOffset_ = 0;
@@ -257,12 +224,8 @@ void Outbox::setAside(const QString& file, qint64 line, QByteArrayView text, con
         return;
     ++damagedLines_;
     QString error;
-    const int fd = openAppending(sideFile);
-    const bool kept = fd >= 0 && appendAll(fd, record + '\n', &error);
-    if (fd < 0)
-        error = systemError();
-    if (fd >= 0)
-        ::close(fd);
+    CheckedLineFile side(sideFile);
+    const bool kept = side.open(&error) && side.append(record + '\n', &error);
     messages_ << QStringLiteral("the outbox \"%1\" line %2 %3; %4")
                      .arg(file)
                      .arg(line)
@@ -329,8 +292,9 @@ qint64 Outbox::add(const QByteArray& topic, const QByteArray& payload)
     }
     flush();
     // One sync an interval: a power cut loses no message made before it.
-    if (fd_ >= 0 && !failing_)
-        ::fdatasync(fd_);
+    QString unsynced;
+    if (!failing_)
+        file_.sync(&unsynced);
     dropOverCapacity();
     if (lastPartMessages_ >= kPartMessages)
         seal();
@@ -346,11 +310,7 @@ void Outbox::flush()
         entries += outbox::messageEntry(m.id, m.topic, m.payload);
     QString error;
     // A start that could not open it: tried again with every message.
-    if (fd_ < 0)
-        fd_ = openAppending(path_);
-    if (fd_ < 0)
-        error = systemError();
-    if (fd_ >= 0 && appendAll(fd_, entries, &error)) {
+    if ((file_.isOpen() || file_.open(&error)) && file_.append(entries, &error)) {
         lastPartMessages_ += static_cast<qint64>(unwritten_.size());
         unwritten_.clear();
         if (std::exchange(failing_, false))
@@ -438,8 +398,9 @@ void Outbox::emptied()
         record(outbox::acknowledgedUpToEntry(upTo_));
     for (size_t i = 0; i + 1 < parts_.size(); ++i)
         QFile::remove(parts_[i].path);
-    if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0 && !failing_) {
-        messages_ << QStringLiteral("Cannot write the outbox \"%1\". %2").arg(path_, systemError());
+    QString error;
+    if (!file_.truncate(&error) && !failing_) {
+        messages_ << QStringLiteral("Cannot write the outbox \"%1\". %2").arg(path_, error);
         failing_ = true;
     }
     parts_ = {{nextId_, path_}};
@@ -460,8 +421,8 @@ void Outbox::seal()
     // A part that cannot be renamed grows on; that costs only its length.
     if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(sealed).constData()) != 0)
         return;
-    ::close(fd_);
-    fd_ = openAppending(path_);
+    QString error;
+    file_.open(&error);  // a new file; one that cannot be opened is tried again by flush()
     parts_.back().path = sealed;
     parts_.push_back({nextId_, path_});
     lastPartMessages_ = 0;
@@ -471,12 +432,12 @@ void Outbox::seal()
 void Outbox::record(const QByteArray& entry)
 {
     QString error;
-    if (ackedFd_ >= 0 && appendAll(ackedFd_, entry, &error)) {
+    if (ackedFile_.isOpen() && ackedFile_.append(entry, &error)) {
         ++ackedLines_;
         ackedFailing_ = false;
         return;
     }
-    if (ackedFd_ < 0)
+    if (!ackedFile_.isOpen())
         error = QStringLiteral("it is not open");
     if (!std::exchange(ackedFailing_, true))
         messages_ << QStringLiteral("Cannot write the outbox \"%1\". %2; a restart may send some messages again")
@@ -499,9 +460,8 @@ void Outbox::rewriteAcknowledgements()
         return;
     }
     // The appending descriptor still names the file that was replaced.
-    if (ackedFd_ >= 0)
-        ::close(ackedFd_);
-    ackedFd_ = openAppending(path);
+    QString reopening;
+    ackedFile_.open(&reopening);  // one that cannot be opened says so at its next record()
     ackedLines_ = 1 + static_cast<qint64>(acked_.size());
 }
 

@@ -19,6 +19,8 @@
 // The outbox holds at most `capacity` waiting messages: a new one beyond
 // that drops the oldest, and each drop is said once.
 
+#include "common/checked_lines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -92,8 +94,8 @@ private:
 
     QString path_;
     qint64 capacity_;
-    int fd_ = -1;          // the first file, appending
-    int ackedFd_ = -1;     // the acknowledgements, appending
+    CheckedLineFile file_;       // the file being added to
+    CheckedLineFile ackedFile_;  // the acknowledgements
     qint64 nextId_ = 1;
     qint64 upTo_ = 0;            // every message up to this id is acknowledged
     std::set<qint64> acked_;     // acknowledged above upTo_

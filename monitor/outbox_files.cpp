@@ -1,7 +1,7 @@
 #include "monitor/outbox_files.h"
 
 #include "common/error.h"
-#include "logging/log_journal.h"
+#include "common/checked_lines.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,39 +17,31 @@ namespace sonavistor::outbox {
 
 namespace {
 
-constexpr int kCrcDigits = 8;
 constexpr qsizetype kChunk = 256 * 1024;
-
-QByteArray withCrc(const QByteArray& body)
-{
-    return body + ' ' + QByteArray::number(crc32(body), 16).rightJustified(kCrcDigits, '0') + '\n';
-}
 
 }  // namespace
 
 QByteArray messageEntry(qint64 id, const QByteArray& topic, const QByteArray& payload)
 {
-    return withCrc("M " + QByteArray::number(id) + ' ' + topic + ' ' + payload);
+    return checkedLine("M " + QByteArray::number(id) + ' ' + topic + ' ' + payload);
 }
 
 QByteArray acknowledgementEntry(qint64 id)
 {
-    return withCrc("A " + QByteArray::number(id));
+    return checkedLine("A " + QByteArray::number(id));
 }
 
 QByteArray acknowledgedUpToEntry(qint64 id)
 {
-    return withCrc("U " + QByteArray::number(id));
+    return checkedLine("U " + QByteArray::number(id));
 }
 
 std::optional<Entry> parseEntry(QByteArrayView line)
 {
-    if (line.size() < kCrcDigits + 4 || line[line.size() - kCrcDigits - 1] != ' ' || line[1] != ' ')
+    const std::optional<QByteArrayView> checked = checkedBody(line);
+    if (!checked || checked->size() < 3 || (*checked)[1] != ' ')
         return std::nullopt;
-    const QByteArray body = line.first(line.size() - kCrcDigits - 1).toByteArray();
-    // The check digits exactly as written, so an entry read is always one a writer wrote.
-    if (QByteArray::number(crc32(body), 16).rightJustified(kCrcDigits, '0') != line.last(kCrcDigits))
-        return std::nullopt;
+    const QByteArray body = checked->toByteArray();
     const qsizetype idEnd = body.indexOf(' ', 2);
     bool ok = false;
     Entry e;
@@ -83,7 +75,7 @@ DamagedLine examineDamagedLine(QByteArrayView line)
     // digits, the second starts like an entry. Taken where a half checks.
     // Where neither half checks, the first place that looks like such a seam.
     qsizetype seam = -1;
-    for (qsizetype k = kCrcDigits + 5; k + 2 < line.size(); ++k) {
+    for (qsizetype k = kCheckDigits + 5; k + 2 < line.size(); ++k) {
         const char kind = line[k];
         if ((kind != 'M' && kind != 'A' && kind != 'U') || line[k + 1] != ' ')
             continue;
@@ -91,8 +83,8 @@ DamagedLine examineDamagedLine(QByteArrayView line)
         auto second = parseEntry(line.sliced(k));
         if (first || second)
             return {{{line.first(k - 1).toByteArray(), std::move(first)}, {line.sliced(k).toByteArray(), std::move(second)}}};
-        const QByteArrayView digits = line.sliced(k - 1 - kCrcDigits, kCrcDigits);
-        if (seam < 0 && line[k - 2 - kCrcDigits] == ' ' &&
+        const QByteArrayView digits = line.sliced(k - 1 - kCheckDigits, kCheckDigits);
+        if (seam < 0 && line[k - 2 - kCheckDigits] == ' ' &&
             std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             seam = k;
     }
