@@ -6,7 +6,7 @@
 #include "app/child_windows.h"
 #include "app/main_window.h"
 #include "app/print_commands.h"
-#include "export/biff_reader.h"
+#include "tests/support/biff_reader.h"
 #include "tests/export/scripted_print_dialogs.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pdf_text.h"

@@ -7,7 +7,7 @@
 #include "app/print_commands.h"
 #include "common/error.h"
 #include "common/shell_state.h"
-#include "export/biff_reader.h"
+#include "tests/support/biff_reader.h"
 #include "import_window/import_window.h"
 #include "widgets/level_chart.h"
 #include "measure/realtime_window.h"

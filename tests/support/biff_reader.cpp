@@ -1,4 +1,4 @@
-#include "export/biff_reader.h"
+#include "tests/support/biff_reader.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "widgets/export_progress_window.h"
+#include "tests/export/export_progress_window.h"
 
 #include <QFrame>
 #include <QGuiApplication>
