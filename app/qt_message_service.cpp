@@ -65,7 +65,9 @@ MessageButton QtMessageService::show(const MessageRequest& request)
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
-    QMessageBox box(qtIcon(request.icon), request.caption, breakableText(text), QMessageBox::NoButton,
+    // Without a caption Qt would title the box with the executable's name.
+    const QString caption = request.caption.isEmpty() ? QStringLiteral("Sonavistor") : request.caption;
+    QMessageBox box(qtIcon(request.icon), caption, breakableText(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     const std::pair<MessageButton, QMessageBox::StandardButton> buttons[] = {
         {Ok, QMessageBox::Ok}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No},

@@ -209,6 +209,20 @@ TEST_F(LargeText, MessageBoxesAndTheSaveBoxShowTheirTextsWhole)
                                               QStringLiteral("large_text_message_%1").arg(++n));
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
     }
+    // A box without a caption of its own bears the program's name, not the executable's.
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            title = box->windowTitle();
+            box->done(QDialog::Rejected);
+        }
+    });
+    poll.start(20);
+    boxes.show({QStringLiteral("Disconnect!"), QString(), MessageIcon::Warning, Ok, Ok});
+    poll.stop();
+    EXPECT_EQ(title, "Sonavistor");
+
     QtFileDialogs files;
     const QStringList cut = cutOffInModal([&] { files.getSaveFileName(form.get(), QStringLiteral("*.QRV|*.QRV|*.qrv|*.qrv"), QStringLiteral("qrv")); },
                                           QStringLiteral("large_text_save_box"));
