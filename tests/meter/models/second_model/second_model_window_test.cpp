@@ -41,7 +41,7 @@ TEST(SecondModelImportWindow, ImportsTheChosenDay)
     installStandardWindows(*form);
     form->show();
     plugSimulatedMeter(platform, scenario, nullptr, secondModel());
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([&form] { return form->meter().link().Connected; }));
     form->importData();
     QPointer<ImportWindow> window = qobject_cast<ImportWindow*>(ShellState.ImportWindowHandle.data());
     ASSERT_NE(window, nullptr);
