@@ -183,10 +183,11 @@ RequestResult MeterConnection::outcome() const
 }
 
 template <typename T>
-void MeterConnection::post(QObject* context, std::function<void(T)> done, T answer)
+void MeterConnection::post(const Receiver& to, std::function<void(T)> done, T answer)
 {
-    if (!done)
+    if (!done || (to.any && !to.object))
         return;
+    QObject* context = to.any ? to.object.data() : nullptr;
     // Queued also when the answer is known at once: a caller is never
     // re-entered from inside its own call, nor from inside a report handler.
     QMetaObject::invokeMethod(
@@ -364,13 +365,13 @@ bool MeterConnection::readLevel(QObject* context, AnswerHandler<LiveReading> don
         link_->RequestKind = KindLive;
         beginSingle(false);
     };
-    request.answer = [this, context, done](RequestResult result) {
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
         MeterAnswer<LiveReading> answer{result, {}};
         if (answer.answered())
             answer.value = decodeLiveReading(link_->LiveLevel, link_->LiveStatus);
-        post(context, done, answer);
+        post(to, done, answer);
     };
-    return launch(std::move(request), [&] { post(context, done, MeterAnswer<LiveReading>{RequestResult::Busy, {}}); });
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<LiveReading>{RequestResult::Busy, {}}); });
 }
 
 bool MeterConnection::readRecordCount(QObject* context, AnswerHandler<RecordCountReply> done)
@@ -382,14 +383,14 @@ bool MeterConnection::readRecordCount(QObject* context, AnswerHandler<RecordCoun
         // The count request attaches its handler first, then writes.
         beginSingle(true);
     };
-    request.answer = [this, context, done](RequestResult result) {
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
         MeterAnswer<RecordCountReply> answer{result, {}};
         if (answer.answered())
             answer.value = {model_->decodeCount(link_->Reply.data()).first == model_->countMark(), link_->RecordCount};
-        post(context, done, answer);
+        post(to, done, answer);
     };
     return launch(std::move(request),
-           [&] { post(context, done, MeterAnswer<RecordCountReply>{RequestResult::Busy, {}}); });
+           [&] { post(Receiver(context), done, MeterAnswer<RecordCountReply>{RequestResult::Busy, {}}); });
 }
 
 bool MeterConnection::setClock(const std::array<quint8, 6>& bcd, QObject* context, ResultHandler done)
@@ -401,8 +402,8 @@ bool MeterConnection::setClock(const std::array<quint8, 6>& bcd, QObject* contex
         link_->RequestKind = KindNone;
         beginSingle(false);
     };
-    request.answer = [this, context, done](RequestResult result) { post(context, done, result); };
-    return launch(std::move(request), [&] { post(context, done, RequestResult::Busy); });
+    request.answer = [this, to = Receiver(context), done](RequestResult result) { post(to, done, result); };
+    return launch(std::move(request), [&] { post(Receiver(context), done, RequestResult::Busy); });
 }
 
 bool MeterConnection::readRecords(qint32 first, qint32 last, Progress* progress, QObject* context,
@@ -415,7 +416,7 @@ bool MeterConnection::readRecords(qint32 first, qint32 last, Progress* progress,
         const qint64 records = std::clamp<qint64>(qint64(last) - first + 1, 0, kRecordsPerRead);
         beginRecords(static_cast<int>(reportsPerRecord() * records));
     };
-    request.answer = [this, context, done](RequestResult result) {
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
         MeterAnswer<RecordTransfer> answer{result, {}};
         if (result != RequestResult::NoMeter && result != RequestResult::WriteFailed) {
             // Only what this transfer stored: the image beyond it holds an
@@ -425,9 +426,9 @@ bool MeterConnection::readRecords(qint32 first, qint32 last, Progress* progress,
             answer.value.records = pages / reportsPerRecord();
             answer.value.bytes.assign(image_.m.begin(), image_.m.begin() + static_cast<qsizetype>(pages) * pageSize);
         }
-        post(context, done, std::move(answer));
+        post(to, done, std::move(answer));
     };
-    return launch(std::move(request), [&] { post(context, done, MeterAnswer<RecordTransfer>{RequestResult::Busy, {}}); });
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<RecordTransfer>{RequestResult::Busy, {}}); });
 }
 
 void MeterConnection::beginRecords(int expectedPages)
@@ -457,7 +458,7 @@ bool MeterConnection::readDayList(Progress* progress, QObject* context, AnswerHa
     request.start = [this] { beginDates(); };
     // The list is of the records counted before the read began.
     const qint32 recordCount = link_->RecordCount;
-    request.answer = [this, context, done, recordCount](RequestResult result) {
+    request.answer = [this, to = Receiver(context), done, recordCount](RequestResult result) {
         MeterAnswer<MeterDays> answer{result, {}};
         MeterDays& list = answer.value;
         list.recordCount = recordCount;
@@ -470,9 +471,9 @@ bool MeterConnection::readDayList(Progress* progress, QObject* context, AnswerHa
             for (qint32 i = 0; i < index_.DateCount; ++i)
                 list.days.push_back({index_.Dates[static_cast<size_t>(i)], index_.FirstRecord[static_cast<size_t>(i)]});
         }
-        post(context, done, std::move(answer));
+        post(to, done, std::move(answer));
     };
-    return launch(std::move(request), [&] { post(context, done, MeterAnswer<MeterDays>{RequestResult::Busy, {}}); });
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<MeterDays>{RequestResult::Busy, {}}); });
 }
 
 void MeterConnection::beginDates()

@@ -172,10 +172,16 @@ private:
         qint32 dateRecordCount = 0;
     };
 
-    // Posts done(answer) to the event loop, in context's thread; dropped when
-    // context is gone by then.
+    // Who gets an answer: a context object, or none (the connection posts it).
+    struct Receiver {
+        explicit Receiver(QObject* context) : object(context), any(context != nullptr) {}
+        QPointer<QObject> object;
+        bool any;
+    };
+    // Posts done(answer) to the event loop, in the receiver's thread; dropped
+    // when its context is gone by then.
     template <typename T>
-    void post(QObject* context, std::function<void(T)> done, T answer);
+    void post(const Receiver& to, std::function<void(T)> done, T answer);
     // Starts `request`, after any quiet period a stopped one needs; answers
     // Busy (through refuse) when another runs.
     bool launch(Request request, const std::function<void()>& refuse);

@@ -518,9 +518,14 @@ TEST_F(ImportWindowTest, ClosingDuringAReadEndsItAndCloses)
     ASSERT_NE(window, nullptr);
     openList();
     find<QListWidget>("ListBox1")->setCurrentRow(0);
-    once(window, [this] { return sent(ReadRecords) == 1; }, [this] { closeWindow(); });
+    bool endedAtOnce = false;  // no request and no reservation left once the close has returned
+    once(window, [this] { return sent(ReadRecords) == 1; }, [this, &endedAtOnce] {
+        closeWindow();
+        endedAtOnce = !form->meter().requestInProgress() && link().Busy == 0;
+    });
     find<QPushButton>("BitBtn7")->click();
     EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(endedAtOnce);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(form->toolBar()->isEnabled());
     EXPECT_EQ(link().Busy, 0);

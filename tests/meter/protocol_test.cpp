@@ -245,6 +245,29 @@ TEST_F(Protocol, AWriteThatFailsEndsTheRequestAtOnce)
     EXPECT_EQ(meter->lastErrorText(), "write usb error");
 }
 
+TEST_F(Protocol, AnswersComeAfterTheCallOneRequestAtATimeAndOnlyWhileTheirContextLives)
+{
+    MeterScenario scenario;
+    scenario.live = {{0x028C, 0x41}, {0x0300, 0x41}, {0x0320, 0x41}};
+    plugScenario(scenario);
+    std::vector<RequestResult> answers;
+    EXPECT_TRUE(meter->readLevel(nullptr, [&answers](const MeterAnswer<LiveReading>& a) { answers.push_back(a.result); }));
+    EXPECT_FALSE(meter->readRecordCount(nullptr,
+                                        [&answers](const MeterAnswer<RecordCountReply>& a) { answers.push_back(a.result); }));
+    EXPECT_TRUE(answers.empty());  // neither answer comes inside its call
+    ASSERT_TRUE(waitUntil([&answers] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<RequestResult>{RequestResult::Busy, RequestResult::Answered}));
+
+    // The one who asked has gone: its answer is dropped, the next request is answered.
+    auto context = std::make_unique<QObject>();
+    bool dropped = true;
+    meter->readLevel(context.get(), [&dropped](const MeterAnswer<LiveReading>&) { dropped = false; });
+    context.reset();
+    ASSERT_TRUE(waitUntil([this] { return !meter->requestInProgress(); }));
+    EXPECT_EQ(awaitLevel(*meter).value.level, 0x0320);  // the dropped one had the second reading
+    EXPECT_TRUE(dropped);
+}
+
 TEST_F(Protocol, StopWaitingEndsTheWaitingRequestOnly)
 {
     // A meter that never answers.
