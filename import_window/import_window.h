@@ -43,7 +43,7 @@ class ImportWindow : public QWidget, public ChildWindow {
     Q_OBJECT
     Q_INTERFACES(sonavistor::ChildWindow)
 public:
-    // What the window is busy with. The close box waits for it to end.
+    // What the window is busy with. A close during a meter request cancels it.
     enum class Operation { None, ReadingDates, Importing, WaitingForRetry, Saving };
 
     // toolBar: the main window's tool bar, disabled while the window talks

@@ -112,17 +112,25 @@ void MeterConnection::SaveRead(THidDevice*, quint8, const quint8* Data, int Size
     for (int i = 0; i < count; ++i)
         link_->Reply[static_cast<size_t>(i)] = Data[i];
     const auto& reply = link_->Reply;
+    // The running request moves on after every report, also when a handler
+    // of a live reading fails (its error goes on to the application's box).
+    struct MoveOn {
+        MeterConnection& meter;
+        ~MoveOn()
+        {
+            if (meter.request_)
+                meter.onReport();
+        }
+    } moveOn{*this};
 
     switch (link_->RequestKind) {
     case KindLive: {
         std::tie(link_->LiveLevel, link_->LiveStatus) = model_->decodeLive(reply.data());
-        // The wait ends also when a handler of the reading fails; its error
-        // goes on to the application's error box.
-        struct EndWait {
+        struct EndPending {
             MeterLinkData& link;
-            ~EndWait() { link.Pending = false; }
-        } endWait{*link_};
-        // The reading is handled before the wait ends.
+            ~EndPending() { link.Pending = false; }
+        } endPending{*link_};
+        // The reading is handled before the request is answered.
         emit liveReading(decodeLiveReading(link_->LiveLevel, link_->LiveStatus));
         break;
     }
@@ -164,8 +172,6 @@ void MeterConnection::SaveRead(THidDevice*, quint8, const quint8* Data, int Size
         link_->Pending = false;
         break;
     }
-    if (request_)
-        onReport();
 }
 
 void MeterConnection::setCommand(const QByteArray& payload)
