@@ -108,10 +108,16 @@ int MeterSession::open(QStringList& args, Output io, bool meterRequired)
     if (silenceSet && silenceMs > 0)
         connection_->setSilenceLimitMs(silenceMs);
     watchInterrupts();
-    // The first scan runs once the event loop runs; it ends with a device change.
+    // The first scan runs once the event loop runs (a scan that finds no
+    // device says nothing, so the count of scans is looked at).
     if (connection_->HidCtl().scans() == 0) {
         QEventLoop firstScan;
-        QObject::connect(connection_.get(), &MeterConnection::connectionChanged, &firstScan, &QEventLoop::quit);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &firstScan, [this, &firstScan] {
+            if (connection_->HidCtl().scans() > 0)
+                firstScan.quit();
+        });
+        look.start(5);
         QTimer::singleShot(5000, &firstScan, &QEventLoop::quit);
         firstScan.exec();
     }
