@@ -67,10 +67,12 @@ void MeterConnection::HidCtlDeviceChange()
     emit connectionChanged(link_->Connected);
     if (!request_ || request_->phase == Phase::Quieting)
         return;
-    if (!link_->Connected)
-        finish(RequestResult::MeterGone);
-    else
+    if (link_->Connected)
         attachSaveRead();  // the meter's device object may be a new one
+    else if (request_->phase == Phase::Dates)
+        finishDates(RequestResult::MeterGone);
+    else
+        finish(RequestResult::MeterGone);
 }
 
 bool MeterConnection::HidCtlEnumerate(THidDevice* device, int index)

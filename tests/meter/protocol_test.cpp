@@ -113,7 +113,7 @@ TEST_F(Protocol, DateIndexOfOneAndTwoBlocks)
     plugScenario(scenario);
     awaitCount(*meter);
     ASSERT_EQ(meter->link().RecordCount, 1365);
-    awaitDayList(*meter).result;
+    awaitDayList(*meter);
     EXPECT_EQ(meter->link().PageIndex, 64);  // one block, then the end marker
     EXPECT_EQ(meter->dateIndex().DateCount, 1);
     EXPECT_EQ(meter->dateIndex().Dates[0], 0x240517);
@@ -124,7 +124,7 @@ TEST_F(Protocol, DateIndexOfOneAndTwoBlocks)
     ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
     plugScenario(two);
     awaitCount(*meter);
-    awaitDayList(*meter).result;
+    awaitDayList(*meter);
     EXPECT_EQ(meter->link().PageIndex, 128);
     ASSERT_EQ(meter->dateIndex().DateCount, 2);
     EXPECT_EQ(meter->dateIndex().Dates[1], 0x240518);
@@ -138,7 +138,7 @@ TEST_F(Protocol, RepeatedDatesAndADateThatComesBack)
     scenario.memory = datedRecords({{"2024-05-17", 3}, {"2024-05-18", 2}, {"2024-05-17", 1}});
     plugScenario(scenario);
     awaitCount(*meter);
-    awaitDayList(*meter).result;
+    awaitDayList(*meter);
     ASSERT_EQ(meter->dateIndex().DateCount, 3);
     EXPECT_EQ(meter->dateIndex().Dates[0], 0x240517);
     EXPECT_EQ(meter->dateIndex().Dates[1], 0x240518);
@@ -158,7 +158,7 @@ TEST_F(Protocol, MoreThan255RecordingDaysAreAllIndexed)
     scenario.memory = datedRecords(days);
     plugScenario(scenario);
     awaitCount(*meter);
-    awaitDayList(*meter).result;
+    awaitDayList(*meter);
     ASSERT_EQ(meter->dateIndex().DateCount, 300);
     EXPECT_EQ(meter->dateIndex().FirstRecord[299], 300);
 }
@@ -170,7 +170,7 @@ TEST_F(Protocol, EndMarkerEndsTheDateAreaAndTheRecordRead)
     const QString path = platform.plug(meterSetup(std::make_shared<FixedAnswers>(answers)));
     connect(path);
     meter->link().RecordCount = 5;
-    awaitDayList(*meter).result;
+    awaitDayList(*meter);
     EXPECT_EQ(meter->link().PageIndex, 4);
     EXPECT_EQ(meter->memoryImage()[4 * 64], 0xFF);
     EXPECT_EQ(meter->memoryImage()[4 * 64 + 1], 0xFF);
