@@ -49,6 +49,7 @@ TEST(SecondModelImportWindow, ImportsTheChosenDay)
     app->setMessageService(&messages);
 
     window->openDayList();
+    ASSERT_TRUE(waitUntil([&] { return window->operation() == ImportWindow::Operation::None; }, 20000));
     auto* list = window->findChild<QListWidget*>("ListBox1");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "2024/05/18");
