@@ -12,7 +12,6 @@
 #include "widgets/announcer.h"
 #include "measure/measure_state.h"
 #include "meter/meter_connection.h"
-#include "meter/meter_link.h"
 #include "store/measurement_db.h"
 
 #include <QCloseEvent>
@@ -326,13 +325,8 @@ void MainWindow::endWithoutAsking()
 {
     if (!startedUp_ || closing_)
         return;
-    // Waits for the meter further up the stack end first; the window goes
-    // only once none of them is left to return into it.
-    meter_->stopWaiting();
-    if (meter_->requestInProgress()) {
-        QTimer::singleShot(20, this, &MainWindow::endWithoutAsking);
-        return;
-    }
+    // A request running now ends here; its answer finds no window.
+    meter_->cancel();
     stopMeasuring();
     UnsavedRows unsaved;
     unsaved.live = !MeasureState.LiveDataSaved;

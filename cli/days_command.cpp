@@ -13,7 +13,8 @@ namespace sonavistor::cli {
 int readDays(MeterSession& session, Output io, MeterDays& days)
 {
     TerminalProgress progress("reading the date list");
-    DayListOutcome list = readDayList(session.meter(), &progress);
+    DayListOutcome list = MeterSession::await<DayListOutcome>(
+        [&](DayListHandler done) { readDayList(session.meter(), &progress, nullptr, std::move(done)); });
     switch (list.status) {
     case DayListStatus::Ready:
         days = std::move(list.days);

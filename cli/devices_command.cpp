@@ -3,11 +3,11 @@
 
 #include "meter/hid_platform_hidraw.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace sonavistor::cli {
 
@@ -77,9 +77,11 @@ int devicesCommand(const QStringList& arguments, Output io)
         else
             io.out << "no meter" << Qt::endl;
     });
-    const QDeadlineTimer until(static_cast<qint64>(watchSeconds * 1000));
-    while (!until.hasExpired() && !session.interrupted())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop watch;
+    QTimer::singleShot(static_cast<int>(watchSeconds * 1000), &watch, &QEventLoop::quit);
+    session.setInterruptHandler([&watch] { watch.quit(); });
+    if (!session.interrupted())
+        watch.exec();
     return kOk;
 }
 

@@ -76,7 +76,9 @@ int dumpCommand(const QStringList& arguments, Output io)
             const qint32 last = std::min(day.last, first + kRecordsPerRead - 1);
             ImportSession reads(ImportSession::Keep::Bytes);
             TerminalProgress progress("reading records");
-            const ImportAttempt& read = reads.run(session.meter(), {first, last}, &progress);
+            const ImportAttempt read = MeterSession::await<ImportAttempt>([&](ImportSession::Handler done) {
+                reads.run(session.meter(), {first, last}, &progress, nullptr, std::move(done));
+            });
             if (read.request != RequestResult::Answered)
                 return io.err << session.failure(read.request) << " while reading records " << first << " to " << last
                               << " (" << memory.size() / recordSize << " of " << count

@@ -51,7 +51,10 @@ int importCommand(const QStringList& arguments, Output io)
     ImportAttempt attempt;
     {
         TerminalProgress progress("importing");
-        attempt = ImportSession().run(session.meter(), range, &progress);
+        ImportSession import;
+        attempt = MeterSession::await<ImportAttempt>([&](ImportSession::Handler done) {
+            import.run(session.meter(), range, &progress, nullptr, std::move(done));
+        });
     }
     switch (attempt.outcome) {
     case ImportAttempt::Outcome::BadRecord:

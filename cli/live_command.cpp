@@ -3,7 +3,6 @@
 
 #include "meter/live_reading.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,12 +83,24 @@ int liveCommand(const QStringList& arguments, Output io)
     LinePrinter printer(io.out, json);
     MeterConnection& meter = session.meter();
     QObject::connect(&meter, &MeterConnection::liveReading, &meter,
-                     [&printer](const LiveReading& reading) { printer.print(reading.level, reading.status); },
-                     Qt::DirectConnection);
+                     [&printer](const LiveReading& reading) { printer.print(reading.level, reading.status); });
     int status = kOk;
     bool silent = false;  // said once per stretch of silence
+    // The pause till the next reading ends early on Ctrl-C and on an unplug.
+    QEventLoop pause;
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, &pause, &QEventLoop::quit);
+    QObject::connect(&meter, &MeterConnection::connectionChanged, &pause, [&pause](bool connected) {
+        if (!connected)
+            pause.quit();
+    });
+    session.setInterruptHandler([&pause] { pause.quit(); });
     while (count < 0 || printer.printed < count) {
-        const RequestResult result = meter.readLevel().result;
+        const RequestResult result =
+            MeterSession::await<MeterAnswer<LiveReading>>(
+                [&meter](AnswerHandler<LiveReading> done) { meter.readLevel(nullptr, std::move(done)); })
+                .result;
         if (result == RequestResult::NoReply && !session.interrupted()) {
             // A meter that is plugged in may answer again: keep asking.
             if (!silent)
@@ -106,12 +117,9 @@ int liveCommand(const QStringList& arguments, Output io)
         }
         if (count >= 0 && printer.printed >= count)
             break;
-        // Pause till the next reading, handling events (Ctrl-C, unplug).
-        QTimer tick;
-        tick.setSingleShot(true);
         tick.start(static_cast<int>(interval * 1000));
-        while (tick.isActive() && meter.connected() && !session.interrupted())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (meter.connected() && !session.interrupted())
+            pause.exec();
         if (session.interrupted())
             break;
     }

@@ -12,6 +12,7 @@
 #include "logging/meter_logger.h"
 #include "store/reading_row.h"
 
+#include <QEventLoop>
 #include <QDateTime>
 #include <QEventLoop>
 
@@ -109,11 +110,14 @@ int logCommand(const QStringList& arguments, Output io)
     running = &logger;
     say(QStringLiteral("logging to %1, one reading every %2 s (Ctrl-C or SIGTERM ends it)").arg(folder).arg(interval));
     int status = kOk;
-    try {
-        if (!session.interrupted())  // a signal during the start: nothing to log
-            logger.run();
-    } catch (const Error& e) {
-        io.err << e.message() << Qt::endl;
+    if (!session.interrupted()) {  // a signal during the start: nothing to log
+        QEventLoop logging;
+        QObject::connect(&logger, &MeterLogger::finished, &logging, &QEventLoop::quit);
+        logger.start();
+        logging.exec();
+    }
+    if (logger.failure()) {
+        io.err << logger.failure()->message() << Qt::endl;
         status = kFailed;
     }
     running = nullptr;

@@ -8,8 +8,8 @@
 #include "sim/simulated_device.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -57,7 +57,7 @@ void MeterSession::watchInterrupts()
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(interruptPipe[0], &byte, 1);
         interrupted_ = true;
-        connection_->stopWaiting();
+        connection_->cancel();
         if (onInterrupt_)
             onInterrupt_();
     });
@@ -108,11 +108,19 @@ int MeterSession::open(QStringList& args, Output io, bool meterRequired)
     if (silenceSet && silenceMs > 0)
         connection_->setSilenceLimitMs(silenceMs);
     watchInterrupts();
-    // The first scan runs once the event loop runs.
-    QElapsedTimer clock;
-    clock.start();
-    while (connection_->HidCtl().scans() == 0 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The first scan runs once the event loop runs (a scan that finds no
+    // device says nothing, so the count of scans is looked at).
+    if (connection_->HidCtl().scans() == 0) {
+        QEventLoop firstScan;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &firstScan, [this, &firstScan] {
+            if (connection_->HidCtl().scans() > 0)
+                firstScan.quit();
+        });
+        look.start(5);
+        QTimer::singleShot(5000, &firstScan, &QEventLoop::quit);
+        firstScan.exec();
+    }
     if (!connection_->connected() && meterRequired)
         return io.err << kNoMeter << Qt::endl, kFailed;
     return kOk;

@@ -2,17 +2,19 @@
 // A meter for the command-line tool's meter commands: the real one through
 // hidraw (--meter usb, the default) or a simulated one (--meter sim:FILE.json),
 // found with the same device-change handling as the program's. Ctrl-C and
-// SIGTERM end the request that waits.
+// SIGTERM end the request that runs.
 
 #include "cli/cli_command.h"
 #include "common/progress.h"
 #include "meter/hid_platform.h"
 #include "meter/meter_connection.h"
 
+#include <QEventLoop>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sonavistor::cli {
 
@@ -31,7 +33,24 @@ public:
 
     // What to say of a failed request: "interrupted" after Ctrl-C, else its description.
     QString failure(RequestResult result) const;
-    // Called on Ctrl-C and SIGTERM, after the waiting request has been stopped.
+    // Starts a request through start(done) and runs the command's own event
+    // loop until its answer has come. Every request is answered: by the
+    // meter, by its silence limit, or Stopped after Ctrl-C.
+    template <typename T, typename Start>
+    static T await(Start start)
+    {
+        std::optional<T> answer;
+        QEventLoop loop;
+        start([&answer, &loop](T a) {
+            answer = std::move(a);
+            loop.quit();
+        });
+        if (!answer)
+            loop.exec();
+        return std::move(*answer);
+    }
+
+    // Called on Ctrl-C and SIGTERM, after the running request has been stopped.
     void setInterruptHandler(std::function<void()> handler) { onInterrupt_ = std::move(handler); }
 
     // Ctrl-C and SIGTERM are kept from here on, for the session to act on

@@ -22,7 +22,8 @@ int setClockCommand(const QStringList& arguments, Output io)
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime time = local ? now : meterClockTime(now);
     const auto bytes = setClockBytes(time);
-    const RequestResult result = session.meter().setClock(bytes);
+    const RequestResult result = MeterSession::await<RequestResult>(
+        [&](ResultHandler done) { session.meter().setClock(bytes, nullptr, std::move(done)); });
     if (result != RequestResult::Answered)
         return io.err << session.failure(result) << " while setting its clock" << Qt::endl, kFailed;
     QStringList hex;

@@ -288,7 +288,7 @@ void DataViewWindow::addSavedFile(const QString& path)
 void DataViewWindow::addSavedFile()
 {
     const QString chosen = std::exchange(chosenPath_, QString());
-    // One file at a time: an Open that arrives during a load's event-loop pass adds nothing.
+    // One file at a time: an Open that arrives while a load's file dialog is open adds nothing.
     if (loading_)
         return;
     if (fileCount_ >= kMaxOpenFiles) {
@@ -342,7 +342,7 @@ void DataViewWindow::addSavedFile()
     maxEdit_->setText(generalNumber(staged.highest));
     fileStarts_[static_cast<size_t>(file - 1)] = staged.lastRecNo + 1;
     describeChart();
-    QCoreApplication::processEvents();
+    chartView_->repaint();  // the file's line shows while its rows go into LoadData
     try {
         database_.PostLoadData(StagingFile::pathIn(folder));
     } catch (...) {

@@ -30,10 +30,19 @@ std::optional<std::vector<ReadingRow>> decodeTransfer(const std::vector<int>& by
     return rows;
 }
 
-ImportAttempt runImportAttempt(MeterConnection& meter, const DayRange& range, Progress* progress, bool decode)
+void runImportAttempt(MeterConnection& meter, const DayRange& range, Progress* progress, bool decode,
+                      QObject* context, std::function<void(ImportAttempt)> done)
+{
+    meter.readRecords(range.first, range.last, progress, context,
+                      [&meter, range, decode, done = std::move(done)](const MeterAnswer<RecordTransfer>& transfer) {
+                          done(importAttemptOf(transfer, range, meter.model().recordLayout(), decode));
+                      });
+}
+
+ImportAttempt importAttemptOf(const MeterAnswer<RecordTransfer>& transfer, const DayRange& range,
+                              const RecordLayout& layout, bool decode)
 {
     ImportAttempt attempt;
-    const MeterAnswer<RecordTransfer> transfer = meter.readRecords(range.first, range.last, progress);
     attempt.request = transfer.result;
     attempt.recordsReceived = transfer.value.records;
     if (attempt.request == RequestResult::NoAnswer) {
@@ -48,7 +57,6 @@ ImportAttempt runImportAttempt(MeterConnection& meter, const DayRange& range, Pr
     // A meter that sent fewer records than asked fails the attempt like a
     // bad header, so the import's retries apply.
     const int wanted = recordsToDecode(range);
-    const RecordLayout layout = meter.model().recordLayout();
     if (attempt.recordsReceived < wanted) {
         attempt.outcome = ImportAttempt::Outcome::BadRecord;
         return attempt;

@@ -8,6 +8,7 @@
 #include "meter/meter_connection.h"
 #include "store/reading_row.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,11 +42,17 @@ struct ImportAttempt {
     std::vector<int> bytes;        // undecoded attempts: the records as they came
 };
 
-// One attempt: the record request for the range, the page read, and the decoding of the records this transfer brought (at
-// most 720); fewer records than that is a BadRecord. Without decode the
-// records are kept as bytes, unchecked.
-ImportAttempt runImportAttempt(MeterConnection& meter, const DayRange& range, Progress* progress = nullptr,
-                               bool decode = true);
+// What one transfer of the range makes of the attempt: the decoding of the
+// records it brought (at most 720); fewer records than that is a BadRecord.
+// Without decode the records are kept as bytes, unchecked.
+ImportAttempt importAttemptOf(const MeterAnswer<RecordTransfer>& transfer, const DayRange& range,
+                              const RecordLayout& layout, bool decode = true);
+
+// One attempt: the record request for the range, the page read, and
+// importAttemptOf. done runs from the event loop while context lives;
+// progress must live until then.
+void runImportAttempt(MeterConnection& meter, const DayRange& range, Progress* progress, bool decode,
+                      QObject* context, std::function<void(ImportAttempt)> done);
 
 // Writes the rows to the staging file in stagingFolder and appends them to
 // GetRecorde with the one bulk statement. Throws Error.

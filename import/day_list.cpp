@@ -2,11 +2,9 @@
 
 namespace sonavistor {
 
-DayListOutcome readUsableRecordCount(MeterConnection& meter)
+DayListOutcome usableRecordCount(MeterConnection& meter, const MeterAnswer<RecordCountReply>& count)
 {
     DayListOutcome out;
-    meter.forgetRecordCount();
-    const MeterAnswer<RecordCountReply> count = meter.readRecordCount();
     out.request = count.result;
     if (!count.answered())
         out.status = DayListStatus::CountFailed;
@@ -21,17 +19,30 @@ DayListOutcome readUsableRecordCount(MeterConnection& meter)
     return out;
 }
 
-DayListOutcome readDayList(MeterConnection& meter, Progress* progress)
+void readUsableRecordCount(MeterConnection& meter, QObject* context, DayListHandler done)
 {
-    DayListOutcome out = readUsableRecordCount(meter);
-    if (out.status != DayListStatus::Ready)
-        return out;
-    MeterAnswer<MeterDays> list = meter.readDayList(progress);
-    out.request = list.result;
-    out.days = std::move(list.value);
-    if (!list.answered())
-        out.status = DayListStatus::DatesFailed;
-    return out;
+    meter.forgetRecordCount();
+    meter.readRecordCount(context, [&meter, done = std::move(done)](const MeterAnswer<RecordCountReply>& count) {
+        done(usableRecordCount(meter, count));
+    });
+}
+
+void readDayList(MeterConnection& meter, Progress* progress, QObject* context, DayListHandler done)
+{
+    readUsableRecordCount(meter, context, [&meter, progress, context, done = std::move(done)](DayListOutcome out) {
+        if (out.status != DayListStatus::Ready) {
+            done(std::move(out));
+            return;
+        }
+        meter.readDayList(progress, context, [done](MeterAnswer<MeterDays> list) {
+            DayListOutcome dates;
+            dates.request = list.result;
+            dates.days = std::move(list.value);
+            if (!list.answered())
+                dates.status = DayListStatus::DatesFailed;
+            done(std::move(dates));
+        });
+    });
 }
 
 }  // namespace sonavistor

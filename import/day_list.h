@@ -6,6 +6,8 @@
 #include "common/progress.h"
 #include "meter/meter_connection.h"
 
+#include <functional>
+
 namespace sonavistor {
 
 enum class DayListStatus {
@@ -22,13 +24,20 @@ struct DayListOutcome {
     MeterDays days;  // reportsReceived and reportsExpected also after a failed date read
 };
 
-// Asks the count: Ready when there are records, and days.recordCount holds
-// them. The connection forgets a count that is not usable. The import asks
-// again when a device change has cleared the count since the list was read.
-DayListOutcome readUsableRecordCount(MeterConnection& meter);
+using DayListHandler = std::function<void(DayListOutcome)>;
+
+// What a count answer means: Ready when there are records, and
+// days.recordCount holds them. The connection forgets a count that is not
+// usable.
+DayListOutcome usableRecordCount(MeterConnection& meter, const MeterAnswer<RecordCountReply>& count);
+
+// Asks the count and answers what usableRecordCount says of it. The import
+// asks again when a device change has cleared the count since the list was
+// read. done runs from the event loop while context lives.
+void readUsableRecordCount(MeterConnection& meter, QObject* context, DayListHandler done);
 
 // Asks the count and, when it is usable, reads the dates. progress follows
-// the date read.
-DayListOutcome readDayList(MeterConnection& meter, Progress* progress = nullptr);
+// the date read and must live until done has run.
+void readDayList(MeterConnection& meter, Progress* progress, QObject* context, DayListHandler done);
 
 }  // namespace sonavistor

@@ -2,12 +2,16 @@
 
 namespace sonavistor {
 
-const ImportAttempt& ImportSession::attempt(MeterConnection& meter, const DayRange& range, Progress* progress)
+void ImportSession::attempt(MeterConnection& meter, const DayRange& range, Progress* progress, QObject* context,
+                            Handler done)
 {
-    last_ = runImportAttempt(meter, range, progress, keep_ == Keep::Rows);
-    if (last_.outcome != ImportAttempt::Outcome::Imported)
-        ++failed_;
-    return last_;
+    runImportAttempt(meter, range, progress, keep_ == Keep::Rows, context,
+                     [this, done = std::move(done)](ImportAttempt attempt) {
+                         last_ = std::move(attempt);
+                         if (last_.outcome != ImportAttempt::Outcome::Imported)
+                             ++failed_;
+                         done(last_);
+                     });
 }
 
 bool ImportSession::retryDue() const
@@ -15,12 +19,15 @@ bool ImportSession::retryDue() const
     return last_.outcome == ImportAttempt::Outcome::BadRecord && failed_ < attempts_;
 }
 
-const ImportAttempt& ImportSession::run(MeterConnection& meter, const DayRange& range, Progress* progress)
+void ImportSession::run(MeterConnection& meter, const DayRange& range, Progress* progress, QObject* context,
+                        Handler done)
 {
-    do
-        attempt(meter, range, progress);
-    while (retryDue());
-    return last_;
+    attempt(meter, range, progress, context, [this, &meter, range, progress, context, done](const ImportAttempt& last) {
+        if (retryDue())
+            run(meter, range, progress, context, done);
+        else
+            done(last);
+    });
 }
 
 }  // namespace sonavistor

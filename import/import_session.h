@@ -6,6 +6,8 @@
 
 #include "import/day_import.h"
 
+#include <functional>
+
 namespace sonavistor {
 
 class ImportSession {
@@ -18,12 +20,16 @@ public:
 
     explicit ImportSession(Keep keep = Keep::Rows, int attempts = kImportAttempts) : keep_(keep), attempts_(attempts) {}
 
-    // One attempt at the range's records. A failed one counts.
-    const ImportAttempt& attempt(MeterConnection& meter, const DayRange& range, Progress* progress = nullptr);
+    using Handler = std::function<void(const ImportAttempt&)>;
+
+    // One attempt at the range's records. A failed one counts. done gets
+    // last() from the event loop while context lives; the session and
+    // progress must live until then.
+    void attempt(MeterConnection& meter, const DayRange& range, Progress* progress, QObject* context, Handler done);
     // The last attempt failed in a way worth trying again, and attempts are left.
     bool retryDue() const;
-    // Attempts until one ends the session; the last one's outcome.
-    const ImportAttempt& run(MeterConnection& meter, const DayRange& range, Progress* progress = nullptr);
+    // Attempts until one ends the session; done gets the last one's outcome.
+    void run(MeterConnection& meter, const DayRange& range, Progress* progress, QObject* context, Handler done);
 
     const ImportAttempt& last() const { return last_; }
     int failedAttempts() const { return failed_; }

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QChartView>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -73,8 +72,8 @@ private:
     QElapsedTimer clock_;
 };
 
-// The Save's bar: it counts rows up to 43,200 and lets the event loop run
-// once a refresh while the file is being written.
+// The Save's bar: it counts rows up to 43,200 and is painted once a refresh
+// while the file is being written.
 class SaveProgress : public Progress {
 public:
     explicit SaveProgress(QProgressBar* bar) : bar_(bar) {}
@@ -82,9 +81,9 @@ public:
     void setPosition(int position) override
     {
         position_ = position;
-        if (pace_.due()) {
+        if (pace_.due() && bar_) {
             bar_->setValue(std::min(position_, bar_->maximum()));
-            QCoreApplication::processEvents();
+            bar_->repaint();
         }
     }
     int position() const override { return position_; }
@@ -187,30 +186,40 @@ void ImportWindow::openDayList()
         return;
     importSession_.reset();
     // The marker is left as it is: it may be the real-time window's.
-    if (!meter_.connected() || meter_.inUse() || meter_.requestInProgress()) {
+    if (!meter_.connected() || meter_.inUse()) {
         messages().show({QString::fromLatin1(kNotConnected), QString::fromLatin1(kErrorCaption),
                                 MessageIcon::Information, Ok, Ok});
         return;
     }
-    if ((meter_.recordCount() == 0 || dateList_->count() == 0) && !fetchDayList())
-        return;
+    if (meter_.recordCount() == 0 || dateList_->count() == 0)
+        fetchDayList();  // the panel opens when the list has come
+    else
+        showDayList();
+}
+
+void ImportWindow::showDayList()
+{
     progressPanel_->hide();
     showPanel(datePanel_);
     dateList_->setFocus();
 }
 
-bool ImportWindow::fetchDayList()
+void ImportWindow::fetchDayList()
 {
     startOperation(Operation::ReadingDates);
     // Nothing else may ask the meter while the days are read.
-    MeterReservation readingDays = meter_.reserve(MeterUse::Importing);
+    readingDays_ = meter_.reserve(MeterUse::Importing);
     importButton_->setEnabled(false);
     setToolBarEnabled(false);
     progressLabel_->setText(QString::fromLatin1(kWaitDates));
     progressBar_->setValue(0);
     showPanel(progressPanel_);
-    DayListOutcome list = readDayList(meter_, progress_.get());
-    readingDays.release();
+    readDayList(meter_, progress_.get(), this, [this](DayListOutcome list) { dayListRead(std::move(list)); });
+}
+
+void ImportWindow::dayListRead(DayListOutcome list)
+{
+    readingDays_.release();
     importButton_->setEnabled(true);
     setToolBarEnabled(true);
     const bool ready = list.status == DayListStatus::Ready;
@@ -226,10 +235,10 @@ bool ImportWindow::fetchDayList()
         dateList_->clear();
         progressPanel_->hide();
     }
-    const bool closing = closer_.requested();
     finishOperation();
     switch (list.status) {
     case DayListStatus::Ready:
+        showDayList();
         break;
     case DayListStatus::NoCountMark:
     case DayListStatus::NoRecords:
@@ -241,7 +250,6 @@ bool ImportWindow::fetchDayList()
         meterFailed(QStringLiteral("The list of recorded days could not be read"), list.request);
         break;
     }
-    return ready && !closing;
 }
 
 // ---------------------------------------------------------------- importing
@@ -279,7 +287,7 @@ void ImportWindow::runAttempt(bool automatic)
             abandonImport();
         return;
     }
-    if (!meter_.connected() || meter_.inUse() || meter_.requestInProgress()) {
+    if (!meter_.connected() || meter_.inUse()) {
         messages().inform(QString::fromLatin1(kDeviceError));
         // A retry that finds the meter gone leaves nothing half done.
         if (automatic)
@@ -293,18 +301,22 @@ void ImportWindow::runAttempt(bool automatic)
     importButton_->setEnabled(false);
     // A device change since the list was read has cleared the count, where
     // the last day's records end: ask for it again.
-    if (meter_.recordCount() == 0) {
-        const DayListOutcome count = readUsableRecordCount(meter_);
-        if (closer_.requested() || count.status != DayListStatus::Ready) {
-            abandonImport();
-            if (count.status == DayListStatus::CountFailed)
-                meterFailed(QStringLiteral("The day could not be imported"), count.request);
-            else if (count.status != DayListStatus::Ready)
-                messages().show({QString::fromLatin1(kNoRecords), QString::fromLatin1(kErrorCaption),
-                                 MessageIcon::Information, Ok, Ok});
-            return;
-        }
-    }
+    if (meter_.recordCount() != 0)
+        return importDay(line);
+    readUsableRecordCount(meter_, this, [this, line](const DayListOutcome& count) {
+        if (count.status == DayListStatus::Ready)
+            return importDay(line);
+        abandonImport();
+        if (count.status == DayListStatus::CountFailed)
+            meterFailed(QStringLiteral("The day could not be imported"), count.request);
+        else
+            messages().show({QString::fromLatin1(kNoRecords), QString::fromLatin1(kErrorCaption),
+                             MessageIcon::Information, Ok, Ok});
+    });
+}
+
+void ImportWindow::importDay(int line)
+{
     days_.recordCount = meter_.recordCount();
     const DayRange range = days_.range(line);
 
@@ -328,9 +340,12 @@ void ImportWindow::runAttempt(bool automatic)
     showPanel(progressPanel_);
     datePanel_->hide();
 
-    const ImportAttempt attempt = importSession_.attempt(meter_, range, progress_.get());
-    if (closer_.requested())
-        return abandonImport();  // closed during the read: the window goes, the day is not loaded
+    importSession_.attempt(meter_, range, progress_.get(), this,
+                           [this](const ImportAttempt& attempt) { attemptAnswered(attempt); });
+}
+
+void ImportWindow::attemptAnswered(const ImportAttempt& attempt)
+{
     switch (attempt.outcome) {
     case ImportAttempt::Outcome::MeterFailed:
         abandonImport();
@@ -377,7 +392,7 @@ void ImportWindow::showDay(const std::vector<ReadingRow>& rows)
         if (pace.due()) {
             showFigures();
             progressBar_->setValue(start + figures_.count());
-            QCoreApplication::processEvents();
+            progressPanel_->repaint();
         }
     }
     showFigures();
@@ -513,20 +528,31 @@ void ImportWindow::startOperation(Operation operation)
 void ImportWindow::afterMessage()
 {
     if (openMessages_ == 0 && operation_ == Operation::None)
-        closer_.complete();
+        closeIfAsked();
 }
 
 void ImportWindow::finishOperation()
 {
     operation_ = Operation::None;
-    // The close that came during the operation, now that nothing waits.
     if (openMessages_ == 0)
-        closer_.complete();
+        closeIfAsked();
+}
+
+void ImportWindow::closeIfAsked()
+{
+    if (!closeAfterMessage_)
+        return;
+    closeAfterMessage_ = false;
+    // Once the box's own handler has returned, never under it.
+    QMetaObject::invokeMethod(this, &ImportWindow::closeWindow, Qt::QueuedConnection);
 }
 
 void ImportWindow::closeWindow()
 {
-    DeferredClose::closeNow(*this);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void ImportWindow::closeEvent(QCloseEvent* e)
@@ -537,20 +563,17 @@ void ImportWindow::closeEvent(QCloseEvent* e)
     }
     if (openMessages_ > 0) {
         // Never destroyed under its own box: it closes once the box has.
-        closer_.request();
+        closeAfterMessage_ = true;
         e->ignore();
         return;
     }
-    if (operation_ == Operation::WaitingForRetry) {
+    if (operation_ == Operation::ReadingDates || operation_ == Operation::Importing) {
+        // The request ends now and its answer is dropped: nothing of it is loaded.
+        meter_.cancel();
+        readingDays_.release();
         abandonImport();
-    } else if (operation_ != Operation::None) {
-        // Never destroyed under a running wait: a wait for the meter ends
-        // now, and the window closes as soon as the operation has unwound.
-        closer_.request();
-        if (operation_ == Operation::ReadingDates || operation_ == Operation::Importing)
-            meter_.stopWaiting();
-        e->ignore();
-        return;
+    } else if (operation_ == Operation::WaitingForRetry) {
+        abandonImport();
     }
     if (saveButton_->isEnabled()) {
         const MessageButton answer =

@@ -5,7 +5,7 @@
 // a chart, a table and the figures Records, MAX, MIN and AVG; Save writes
 // the day as a saved measurement file.
 
-#include "widgets/deferred_close.h"
+#include "import/day_list.h"
 #include "common/child_window.h"
 #include "common/window_context.h"
 #include "import/import_session.h"
@@ -43,7 +43,7 @@ class ImportWindow : public QWidget, public ChildWindow {
     Q_OBJECT
     Q_INTERFACES(sonavistor::ChildWindow)
 public:
-    // What the window is busy with. The close box waits for it to end.
+    // What the window is busy with. A close during a meter request cancels it.
     enum class Operation { None, ReadingDates, Importing, WaitingForRetry, Saving };
 
     // toolBar: the main window's tool bar, disabled while the window talks
@@ -85,8 +85,15 @@ private:
     QWidget* buildChartButtons(QWidget* parent);
     QWidget* buildBottomBar();
 
-    bool fetchDayList();
+    // The Import button's steps: the list of days read (when it must be),
+    // then shown; a day chosen, its count asked again (when a device change
+    // has cleared it), its attempts made. Each request's answer moves on.
+    void fetchDayList();
+    void dayListRead(DayListOutcome list);
+    void showDayList();
     void runAttempt(bool automatic);
+    void importDay(int line);
+    void attemptAnswered(const ImportAttempt& attempt);
     void attemptFailed();
     void showDay(const std::vector<ReadingRow>& rows);
     void showFigures();
@@ -103,6 +110,8 @@ private:
     void startOperation(Operation operation);
     void finishOperation();
     void closeWindow();
+    // A close that came while one of the window's boxes was open.
+    void closeIfAsked();
     void setToolBarEnabled(bool enabled);
     void showPanel(QWidget* panel);
     void centrePanels();
@@ -121,7 +130,8 @@ private:
     int attemptLine_ = -1;  // the list line the attempts of one request import
     MeterDays days_;                // the days the list shows
     MeterReservation importing_;    // the meter, from an attempt's start to its end
-    DeferredClose closer_{*this, [this] { closeWindow(); }};
+    MeterReservation readingDays_;  // the meter, while the days are read
+    bool closeAfterMessage_ = false;
     bool closing_ = false;
     std::unique_ptr<MessageService> messages_;
     int openMessages_ = 0;

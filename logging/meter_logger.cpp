@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -24,85 +23,129 @@ QString stampText(const QDateTime& when)
 MeterLogger::MeterLogger(MeterConnection& meter, LevelLog& log, Clock clock, MeterLoggerOptions options)
     : meter_(meter), log_(log), clock_(std::move(clock)), options_(options)
 {
+    pace_.setSingleShot(true);
+    pace_.setTimerType(Qt::PreciseTimer);
+    connect(&pace_, &QTimer::timeout, this, &MeterLogger::tick);
+    answerTimeout_.setSingleShot(true);
+    connect(&answerTimeout_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        meter_.cancel();
+    });
 }
 
-void MeterLogger::run()
+void MeterLogger::start()
 {
     stopping_ = false;
-    std::optional<Error> failure;
-    const auto connection = connect(
-        &meter_, &MeterConnection::liveReading, this,
-        [this, &failure](const LiveReading& reading) {
-            // Nothing may be thrown through the meter's event handling.
-            try {
-                record(reading.level, reading.status);
-            } catch (const Error& e) {
-                failure = e;
-                stop();
-            }
-        },
-        Qt::DirectConnection);
+    running_ = true;
+    failure_.reset();
+    readings_connection_ = connect(&meter_, &MeterConnection::liveReading, this, [this](const LiveReading& reading) {
+        // Nothing may be thrown through the meter's report handling.
+        try {
+            record(reading.level, reading.status);
+        } catch (const Error& e) {
+            failure_ = e;
+            stop();
+        }
+    });
     monotonic_.start();
-    qint64 next = 0;
+    next_ = 0;
     // Whole-second paces run in the middle of the clock's seconds, so that
     // the readings' stamps step a second at a time.
     if (options_.intervalMs % 1000 == 0)
-        next = (1500 - clock_().time().msec()) % 1000;
-    waitUntil(next);
-    while (!stopping_) {
-        tick();
-        log_.maintain(monotonic_.elapsed());
-        for (const QString& message : log_.takeMessages())
-            say(message);
-        if (afterTick)
-            afterTick();
-        // Ticks missed while a request waited are skipped, keeping the pace's phase.
-        do
-            next += options_.intervalMs;
-        while (next < monotonic_.elapsed());
-        waitUntil(next);
-    }
-    disconnect(connection);
-    log_.saveAll();
-    for (const QString& message : log_.takeMessages())
-        say(message);
-    if (failure)
-        throw *failure;
+        next_ = (1500 - clock_().time().msec()) % 1000;
+    scheduleAt(next_);
+}
+
+void MeterLogger::scheduleAt(qint64 ms)
+{
+    pace_.start(static_cast<int>(std::max<qint64>(0, ms - monotonic_.elapsed())));
 }
 
 void MeterLogger::stop()
 {
+    if (!running_ || stopping_)
+        return;
     stopping_ = true;
-    meter_.stopWaiting();
+    if (asking_) {
+        meter_.cancel();  // its answer ends the logging
+        return;
+    }
+    pace_.stop();
+    // Not from inside the caller's own call: it may be a tick's handler.
+    QTimer::singleShot(0, this, &MeterLogger::finish);
 }
 
 void MeterLogger::tick()
 {
+    if (stopping_)
+        return finish();
     if (meterTakenByProgram && meterTakenByProgram()) {
         if (!paused_) {
             paused_ = true;
             beginGap(QStringLiteral("Sonavistor runs and has the meter; logging pauses until it closes"));
         }
-        return;
+        return tickDone();
     }
     paused_ = false;
     if (!meter_.connected()) {
         beginGap(QStringLiteral("no meter is connected; logging goes on when it is back"));
-        return;
+        return tickDone();
     }
-    bool timedOut = false;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, this, [this, &timedOut] {
-        timedOut = true;
-        meter_.stopWaiting();
-    });
-    timeout.start(options_.answerTimeoutMs);
-    const RequestResult result = meter_.readLevel().result;
-    if (result == RequestResult::Answered || stopping_)
+    timedOut_ = false;
+    asking_ = true;
+    answerTimeout_.start(options_.answerTimeoutMs);
+    meter_.readLevel(this, [this](const MeterAnswer<LiveReading>& answer) { onAnswer(answer.result); });
+}
+
+void MeterLogger::onAnswer(RequestResult result)
+{
+    asking_ = false;
+    answerTimeout_.stop();
+    if (result != RequestResult::Answered && !stopping_)
+        beginGap(timedOut_ || result == RequestResult::NoReply
+                     ? QStringLiteral("the meter does not answer; logging goes on when it does")
+                     : describe(result) + QStringLiteral("; logging goes on when it is back"));
+    tickDone();
+}
+
+void MeterLogger::tickDone()
+{
+    try {
+        log_.maintain(monotonic_.elapsed());
+    } catch (const Error& e) {
+        failure_ = e;
+        stopping_ = true;
+    }
+    for (const QString& message : log_.takeMessages())
+        say(message);
+    if (afterTick)
+        afterTick();
+    if (stopping_)
+        return finish();
+    // Ticks missed while a request ran are skipped, keeping the pace's phase.
+    do
+        next_ += options_.intervalMs;
+    while (next_ < monotonic_.elapsed());
+    scheduleAt(next_);
+}
+
+void MeterLogger::finish()
+{
+    if (!running_)
         return;
-    beginGap(timedOut || result == RequestResult::NoReply ? QStringLiteral("the meter does not answer; logging goes on when it does")
-                      : describe(result) + QStringLiteral("; logging goes on when it is back"));
+    pace_.stop();
+    answerTimeout_.stop();
+    disconnect(readings_connection_);
+    try {
+        log_.saveAll();
+    } catch (const Error& e) {
+        if (!failure_)
+            failure_ = e;
+    }
+    for (const QString& message : log_.takeMessages())
+        say(message);
+    running_ = false;
+    emit finished();
 }
 
 void MeterLogger::record(qint32 level, qint32 status)
@@ -138,18 +181,6 @@ void MeterLogger::say(const QString& text)
 {
     if (onMessage)
         onMessage(text);
-}
-
-void MeterLogger::waitUntil(qint64 ms)
-{
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    while (!stopping_ && monotonic_.elapsed() < ms) {
-        if (!wake.isActive())
-            wake.start(static_cast<int>(ms - monotonic_.elapsed()) + 1);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
 
 }  // namespace sonavistor

@@ -8,14 +8,17 @@
 // run a day in moments; the pace is kept on a monotonic timer, so a clock
 // that jumps changes the stamps and nothing else.
 
+#include "common/error.h"
 #include "logging/level_log.h"
 #include "meter/meter_connection.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace sonavistor {
 
@@ -31,11 +34,17 @@ public:
 
     MeterLogger(MeterConnection& meter, LevelLog& log, Clock clock, MeterLoggerOptions options = {});
 
-    // Logs until stop(), then writes the day files (LevelLog::saveAll).
-    // Throws Error when a day file can neither be read nor set aside.
-    void run();
-    // Ends run() soon, a request that waits included. Safe from inside a wait.
+    // Starts logging and returns at once; the ticks run from the event
+    // loop until stop(), then the day files are written (LevelLog::saveAll)
+    // and finished() is emitted.
+    void start();
+    // Ends the logging soon, a running request included. Safe from inside a
+    // reading's handling.
     void stop();
+    bool running() const { return running_; }
+    // Why the logging ended by itself: a day file could neither be read nor
+    // set aside. Empty after a plain stop().
+    const std::optional<Error>& failure() const { return failure_; }
 
     // Whether Sonavistor has the meter now; logging pauses while it does.
     std::function<bool()> meterTakenByProgram;
@@ -51,18 +60,34 @@ public:
     // Whether readings have stopped coming (no meter, no answer, paused).
     bool inGap() const { return inGap_; }
 
+signals:
+    void finished();
+
 private:
     void tick();
+    // The reading of this tick has been answered (or none was asked for).
+    void tickDone();
+    void onAnswer(RequestResult result);
+    void finish();
     void record(qint32 level, qint32 status);
     void beginGap(const QString& why);
     void say(const QString& text);
-    void waitUntil(qint64 ms);
+    // The next tick at ms on the monotonic clock.
+    void scheduleAt(qint64 ms);
 
     MeterConnection& meter_;
     LevelLog& log_;
     Clock clock_;
     MeterLoggerOptions options_;
     QElapsedTimer monotonic_;
+    QTimer pace_;
+    QTimer answerTimeout_;  // a live request unanswered this long is a gap
+    QMetaObject::Connection readings_connection_;
+    std::optional<Error> failure_;
+    qint64 next_ = 0;
+    bool running_ = false;
+    bool asking_ = false;  // this tick's reading has been asked for and not yet answered
+    bool timedOut_ = false;
     bool stopping_ = false;
     bool inGap_ = false;
     bool paused_ = false;

@@ -161,15 +161,12 @@ void RealtimeWindow::startMeasurement()
 
 void RealtimeWindow::requestReading()
 {
-    // A tick that comes due while the last one still waits is skipped.
+    // A tick that comes due while the last one still waits is skipped. The
+    // reading itself arrives by liveReading; a failed request simply leaves
+    // this tick without one.
     if (tickWaiting_ || !meter_.connected())
         return;
-    // A failed request simply leaves this tick without a reading.
-    tickWaiting_ = true;
-    meter_.readLevel();
-    tickWaiting_ = false;
-    // A close that came during the wait completes now that the tick is over.
-    closer_.complete();
+    tickWaiting_ = meter_.readLevel(this, [this](const MeterAnswer<LiveReading>&) { tickWaiting_ = false; });
 }
 
 void RealtimeWindow::playAlarms(int level)
@@ -344,12 +341,9 @@ void RealtimeWindow::saveMeasurement()
 void RealtimeWindow::closeEvent(QCloseEvent* e)
 {
     if (tickWaiting_) {
-        // Never destroyed under a waiting tick: its wait ends now, and the
-        // window closes once the tick has returned (the reading is dropped).
-        closer_.request();
-        meter_.stopWaiting();
-        e->ignore();
-        return;
+        // The reading on its way is dropped; the window closes at once.
+        meter_.cancel();
+        tickWaiting_ = false;
     }
     MeasureState.MeasureWindowOpen = false;
     ShellState.MeasureWindowHandle = nullptr;

@@ -3,7 +3,6 @@
 // shown as LED digits, arc bar graph, indicators, a table row, statistics
 // and a chart point; alarms; Save to a saved measurement file.
 
-#include "widgets/deferred_close.h"
 #include "common/child_window.h"
 #include "common/window_context.h"
 #include "meter/live_reading.h"
@@ -103,7 +102,6 @@ private:
     LiveStatistics stats_;
     MeterReservation measuring_;  // the meter, while measuring
     bool tickWaiting_ = false;
-    DeferredClose closer_{*this};
     bool highAlarm_ = false;  // this reading's alarms, as played
     bool lowAlarm_ = false;
     AlertAnnouncer alerts_;

@@ -1,5 +1,6 @@
 #include "meter/hid_device_controller.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSemaphore>
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr char kCannotOpen[] = "device cannot be opened";
 constexpr char kCannotIdentify[] = "device cannot be identified";
+// How long a hand-over looks for its handler to have run before sleeping.
+constexpr qint64 kHandOverSpinNs = 150000;
 
 }  // namespace
 
@@ -53,6 +56,16 @@ void THidDeviceReadThread::handOver(std::function<void(THidDevice&)> work)
                 work(*device);
         },
         Qt::QueuedConnection);
+    // While reports stream in, the handler has usually run within a few
+    // microseconds: look for that briefly before going to sleep. It saves
+    // this thread's wake-up, and the next report then reaches the
+    // user-interface thread before that one has gone back to sleep.
+    QElapsedTimer spin;
+    spin.start();
+    do {
+        if (pending->done.tryAcquire())
+            return;
+    } while (spin.nsecsElapsed() < kHandOverSpinNs);
     while (!pending->done.tryAcquire(1, 20)) {
         if (end_) {
             pending->abandoned = true;

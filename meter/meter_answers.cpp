@@ -17,6 +17,8 @@ QString describe(RequestResult result)
         return QStringLiteral("stopped");
     case RequestResult::NoAnswer:
         return QStringLiteral("the meter stopped answering");
+    case RequestResult::Busy:
+        return QStringLiteral("the meter is busy with another request");
     case RequestResult::NoReply:
         return QStringLiteral("the meter did not answer");
     }

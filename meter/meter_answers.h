@@ -16,9 +16,10 @@ enum class RequestResult {
     NoMeter,      // no meter was connected: nothing was sent
     WriteFailed,  // the output report could not be written: nothing was awaited
     MeterGone,    // the meter went away before the answer
-    Stopped,      // stopWaiting() ended the wait
+    Stopped,      // cancel() ended the request
     NoAnswer,     // a bulk read: the meter stopped sending before the read was complete
     NoReply,      // a single-reply request: nothing came within the silence limit
+    Busy,         // another request was running: nothing was sent
 };
 
 // "the meter was disconnected", "the request could not be written to the meter", ...

@@ -1,10 +1,5 @@
 #include "meter/meter_connection.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include <algorithm>
 #include <tuple>
 
@@ -16,94 +11,68 @@ constexpr char kWriteErrorCaption[] = "WRITE USB ERROR!";
 constexpr char kWriteErrorText[] = "write usb error";
 
 constexpr int kRecordsPerRead = 720;  // a day of two-minute records at the most
-constexpr int kTrailingWaits = 1000;  // pauses of 3 ms for a late end marker
+// A full record read gives a late end marker this long to come; the reports
+// that still come meanwhile are stored as pages.
+constexpr int kTrailingMs = 3000;
 constexpr int kDateProgressMaximum = 262144;
-
-// One pass of event handling that sleeps until something happens. While
-// reports stream in, the next one is usually a few microseconds away: look
-// for it briefly before going to sleep, which saves a thread wake-up per
-// report; a silent meter still leaves the processor idle.
-void handleEvents()
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher) {
-        QElapsedTimer spin;
-        spin.start();
-        do {
-            if (dispatcher->processEvents(QEventLoop::AllEvents))
-                return;
-        } while (spin.nsecsElapsed() < 150000);
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-}
+// A meter at full speed sends a report every millisecond or so: the rest of
+// a stopped read has come once it has been quiet for a while.
+constexpr int kQuietMs = 100;
+constexpr int kLongestQuietMs = 5000;
 
 }  // namespace
-
-// Counts the requests waiting, so that stopWaiting() reaches all of them and
-// a new outermost request starts with no stop left over.
-class MeterConnection::Wait {
-public:
-    explicit Wait(MeterConnection& meter) : meter_(meter)
-    {
-        if (meter_.waits_++ == 0)
-            meter_.stopRequested_ = false;
-    }
-    ~Wait()
-    {
-        --meter_.waits_;
-        if (meter_.stopRequested_) {
-            // What the meter still sends for the stopped request is nobody's
-            // answer: it is neither decoded nor taken for the next request's.
-            MeterLink.RequestKind = KindNone;
-            MeterLink.Pending = false;
-            meter_.quietBeforeNext_ = true;
-        }
-    }
-    Wait(const Wait&) = delete;
-    Wait& operator=(const Wait&) = delete;
-
-private:
-    MeterConnection& meter_;
-};
 
 MeterConnection::MeterConnection(HidPlatform* platform, QObject* parent)
     : QObject(parent), controller_(std::make_unique<THidDeviceController>(platform))
 {
     // A new connection starts from a clean link.
-    MeterLink = {};
     controller_->OnEnumerate = [this](THidDevice* device, int index) { return HidCtlEnumerate(device, index); };
     controller_->OnDeviceChange = [this] { HidCtlDeviceChange(); };
+    connect(&silenceCheck_, &QTimer::timeout, this, &MeterConnection::onSilenceCheck);
+    connect(&quietCheck_, &QTimer::timeout, this, &MeterConnection::onQuietCheck);
+    trailing_.setSingleShot(true);
+    connect(&trailing_, &QTimer::timeout, this, [this] { finish(outcome()); });
 }
 
 MeterConnection::~MeterConnection()
 {
-    MeterLink.Device = nullptr;
-    MeterLink.Connected = false;
+    // A request still running is nobody's any more: it goes unanswered.
+    request_.reset();
+    link_->Device = nullptr;
+    link_->Connected = false;
     controller_.reset();
 }
 
 void MeterConnection::HidCtlDeviceChange()
 {
     // No report may reach a device object that is about to go.
-    MeterLink.Device = nullptr;
+    link_->Device = nullptr;
     const std::vector<THidDevice*> held = std::move(deviceList_);
     deviceList_.clear();
     for (THidDevice* device : held)
         controller_->ReleaseDevice(device);
     controller_->OfferDevices();
 
-    MeterLink.Device = nullptr;
-    MeterLink.Connected = false;
+    link_->Device = nullptr;
+    link_->Connected = false;
     for (THidDevice* device : deviceList_) {
         const HidAttributes& a = device->Attributes();
         if (const MeterModel* model = findMeterModel(a.VendorID, a.ProductID)) {
             model_ = model;
-            MeterLink.Connected = true;
-            MeterLink.Device = device;  // with several meters the last one is used
-            MeterLink.RecordCount = 0;
+            link_->Connected = true;
+            link_->Device = device;  // with several meters the last one is used
+            link_->RecordCount = 0;
         }
     }
-    emit connectionChanged(MeterLink.Connected);
+    emit connectionChanged(link_->Connected);
+    if (!request_ || request_->phase == Phase::Quieting)
+        return;
+    if (link_->Connected)
+        attachSaveRead();  // the meter's device object may be a new one
+    else if (request_->phase == Phase::Dates)
+        finishDates(RequestResult::MeterGone);
+    else
+        finish(RequestResult::MeterGone);
 }
 
 bool MeterConnection::HidCtlEnumerate(THidDevice* device, int index)
@@ -116,13 +85,13 @@ bool MeterConnection::HidCtlEnumerate(THidDevice* device, int index)
 
 bool MeterConnection::WritetoDevice()
 {
-    THidDevice* device = MeterLink.Device;
+    THidDevice* device = link_->Device;
     if (!device)
         return false;
     int length = device->Caps().OutputReportByteLength;
-    if (length <= 0 || length > static_cast<int>(MeterLink.Command.size()))
-        length = static_cast<int>(MeterLink.Command.size());
-    if (device->WriteReport(MeterLink.Command.data(), length))
+    if (length <= 0 || length > static_cast<int>(link_->Command.size()))
+        length = static_cast<int>(link_->Command.size());
+    if (device->WriteReport(link_->Command.data(), length))
         return true;
     lastErrorCaption_ = QString::fromLatin1(kWriteErrorCaption);
     lastErrorText_ = QString::fromLatin1(kWriteErrorText);
@@ -131,7 +100,7 @@ bool MeterConnection::WritetoDevice()
 
 void MeterConnection::attachSaveRead()
 {
-    if (THidDevice* device = MeterLink.Device) {
+    if (THidDevice* device = link_->Device) {
         device->setReportHandler([this](THidDevice* dev, quint8 id, const quint8* data, int size) {
             SaveRead(dev, id, data, size);
         });
@@ -143,351 +112,417 @@ void MeterConnection::SaveRead(THidDevice*, quint8, const quint8* Data, int Size
     lastReport_.restart();
     const int count = std::clamp(Size, 0, 64);  // only the first 64 data bytes count
     for (int i = 0; i < count; ++i)
-        MeterLink.Reply[static_cast<size_t>(i)] = Data[i];
-    const auto& reply = MeterLink.Reply;
+        link_->Reply[static_cast<size_t>(i)] = Data[i];
+    const auto& reply = link_->Reply;
+    // The running request moves on after every report, also when a handler
+    // of a live reading fails (its error goes on to the application's box).
+    struct MoveOn {
+        MeterConnection& meter;
+        ~MoveOn()
+        {
+            if (meter.request_)
+                meter.onReport();
+        }
+    } moveOn{*this};
 
-    switch (MeterLink.RequestKind) {
+    switch (link_->RequestKind) {
     case KindLive: {
-        std::tie(MeterLink.LiveLevel, MeterLink.LiveStatus) = model_->decodeLive(reply.data());
-        // The wait ends also when a handler of the reading fails; its error
-        // goes on to the application's error box.
-        struct EndWait {
-            ~EndWait() { MeterLink.Pending = false; }
-        } endWait;
-        // The reading is handled before the wait ends.
-        emit liveReading(decodeLiveReading(MeterLink.LiveLevel, MeterLink.LiveStatus));
+        std::tie(link_->LiveLevel, link_->LiveStatus) = model_->decodeLive(reply.data());
+        struct EndPending {
+            MeterLinkData& link;
+            ~EndPending() { link.Pending = false; }
+        } endPending{*link_};
+        // The reading is handled before the request is answered.
+        emit liveReading(decodeLiveReading(link_->LiveLevel, link_->LiveStatus));
         break;
     }
     case KindCount:
-        MeterLink.RecordCount = model_->decodeCount(reply.data()).second;
-        MeterLink.Pending = false;
+        link_->RecordCount = model_->decodeCount(reply.data()).second;
+        link_->Pending = false;
         break;
     case KindPages:
     case KindDates: {
-        const int page = MeterLink.PageIndex;
+        const int page = link_->PageIndex;
         const int pageSize = model_->reportSize();
         const bool inImage = page >= 0 && page < MemoryImageData::pageCount(pageSize);
         // In a record read the marker can only come where a record would start.
-        const bool markerPlace = MeterLink.RequestKind == KindDates || page % reportsPerRecord() == 0;
+        const bool markerPlace = link_->RequestKind == KindDates || page % reportsPerRecord() == 0;
         if (markerPlace && model_->isEndMarker(reply.data())) {
             // The end marker: its two bytes go into the page, which is not counted.
             if (inImage) {
-                MemoryImage[page * pageSize] = 0xFF;
-                MemoryImage[page * pageSize + 1] = 0xFF;
+                image_[page * pageSize] = 0xFF;
+                image_[page * pageSize + 1] = 0xFF;
             }
-            MeterLink.Pending = false;
-            if (MeterLink.RequestKind == KindPages) {
-                MeterLink.PagesLeft = 1;
-                MeterLink.EndPending = 0;
+            link_->Pending = false;
+            if (link_->RequestKind == KindPages) {
+                link_->PagesLeft = 1;
+                link_->EndPending = 0;
             } else {
-                datePassOuter_ = 1;
-                datePassInner_ = 1;
+                dateMarker_ = true;
             }
             break;
         }
         if (inImage) {
             for (int i = 0; i < pageSize; ++i)
-                MemoryImage[page * pageSize + i] = reply[static_cast<size_t>(i)];
-            ++MeterLink.PageIndex;
+                image_[page * pageSize + i] = reply[static_cast<size_t>(i)];
+            ++link_->PageIndex;
         }
-        MeterLink.Pending = false;
+        link_->Pending = false;
         break;
     }
     default:
-        MeterLink.Pending = false;
+        link_->Pending = false;
         break;
     }
 }
 
 void MeterConnection::setCommand(const QByteArray& payload)
 {
-    MeterLink.Command[0] = 0;
-    const size_t n = std::min(static_cast<size_t>(payload.size()), MeterLink.Command.size() - 1);
-    std::copy_n(reinterpret_cast<const quint8*>(payload.constData()), n, MeterLink.Command.begin() + 1);
+    link_->Command[0] = 0;
+    const size_t n = std::min(static_cast<size_t>(payload.size()), link_->Command.size() - 1);
+    std::copy_n(reinterpret_cast<const quint8*>(payload.constData()), n, link_->Command.begin() + 1);
 }
 
 RequestResult MeterConnection::outcome() const
 {
-    if (!MeterLink.Connected)
+    if (!link_->Connected)
         return RequestResult::MeterGone;
-    if (stopRequested_)
-        return RequestResult::Stopped;
     return RequestResult::Answered;
 }
 
-RequestResult MeterConnection::waitForReply()
+template <typename T>
+void MeterConnection::post(const Receiver& to, std::function<void(T)> done, T answer)
 {
-    QElapsedTimer silence;
-    silence.start();
-    QTimer wake;  // wakes the wait while the meter is silent
-    wake.start(std::max(10, silenceLimitMs_ / 10));
-    while (MeterLink.Pending && MeterLink.Connected && !stopRequested_) {
-        if (silence.elapsed() >= silenceLimitMs_) {
-            // A reply that comes later finds nothing waiting for it.
-            MeterLink.Pending = false;
-            return RequestResult::NoReply;
-        }
-        handleEvents();
-    }
-    return outcome();
+    if (!done || (to.any && !to.object))
+        return;
+    QObject* context = to.any ? to.object.data() : nullptr;
+    // Queued also when the answer is known at once: a caller is never
+    // re-entered from inside its own call, nor from inside a report handler.
+    QMetaObject::invokeMethod(
+        context ? context : this,
+        [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); },
+        Qt::QueuedConnection);
 }
 
-void MeterConnection::stopWaiting()
+bool MeterConnection::launch(Request request, const std::function<void()>& refuse)
 {
-    if (waits_ > 0)
-        stopRequested_ = true;
+    if (request_) {
+        refuse();
+        return false;
+    }
+    request_ = std::move(request);
+    if (quietBeforeNext_) {
+        request_->phase = Phase::Quieting;
+        link_->RequestKind = KindNone;
+        quietFor_.start();
+        quietCheck_.start(10);
+        return true;
+    }
+    request_->start();
+    return true;
+}
+
+void MeterConnection::onQuietCheck()
+{
+    if (link_->Connected && lastReport_.isValid() && lastReport_.elapsed() < kQuietMs &&
+        quietFor_.elapsed() < kLongestQuietMs)
+        return;
+    quietCheck_.stop();
+    quietBeforeNext_ = false;
+    if (request_)
+        request_->start();
+}
+
+void MeterConnection::finish(RequestResult result)
+{
+    silenceCheck_.stop();
+    quietCheck_.stop();
+    trailing_.stop();
+    if (!request_)
+        return;
+    const std::function<void(RequestResult)> answer = std::move(request_->answer);
+    request_.reset();
+    answer(result);
+}
+
+bool MeterConnection::writeRequest()
+{
+    if (!link_->Connected || !link_->Device) {
+        finish(RequestResult::NoMeter);
+        return false;
+    }
+    link_->Pending = true;
+    if (!WritetoDevice()) {
+        // Nothing is on its way: the request ends here, not at the next unplug.
+        link_->Pending = false;
+        finish(RequestResult::WriteFailed);
+        return false;
+    }
+    silence_.start();
+    silenceCheck_.start(std::max(10, silenceLimitMs_ / 10));
+    return true;
+}
+
+void MeterConnection::beginSingle(bool attachFirst)
+{
+    request_->phase = Phase::Single;
+    if (attachFirst && link_->Connected)
+        attachSaveRead();
+    if (writeRequest())
+        attachSaveRead();
+}
+
+void MeterConnection::onSilenceCheck()
+{
+    if (!request_ || silence_.elapsed() < silenceLimitMs_)
+        return;
+    // A reply that comes later finds nothing waiting for it.
+    link_->Pending = false;
+    switch (request_->phase) {
+    case Phase::Single:
+        finish(RequestResult::NoReply);
+        break;
+    case Phase::Records:
+        // Silent: done when every record asked for is in, else cut short.
+        finish(link_->PageIndex >= request_->expectedPages ? RequestResult::Answered : RequestResult::NoAnswer);
+        break;
+    case Phase::Dates:
+        finishDates(link_->PageIndex >= request_->expectedPages ? RequestResult::Answered : RequestResult::NoAnswer);
+        break;
+    case Phase::Quieting:
+    case Phase::Trailing:
+        break;
+    }
+}
+
+void MeterConnection::onReport()
+{
+    Request& request = *request_;
+    switch (request.phase) {
+    case Phase::Quieting:
+        break;
+    case Phase::Single:
+        finish(outcome());
+        break;
+    case Phase::Records:
+        silence_.start();
+        if (link_->EndPending == 0) {  // the end marker
+            finish(outcome());
+        } else if (--link_->PagesLeft <= 0) {
+            silenceCheck_.stop();
+            request.phase = Phase::Trailing;
+            trailing_.start(kTrailingMs);
+        } else {
+            link_->Pending = true;
+            if (request.progress)
+                request.progress->setPosition(link_->PageIndex + 1);
+        }
+        break;
+    case Phase::Trailing:
+        if (link_->EndPending == 0)
+            finish(outcome());
+        break;
+    case Phase::Dates:
+        silence_.start();
+        if (dateMarker_ || --request.pagesLeft <= 0) {
+            finishDates(outcome());
+        } else {
+            link_->Pending = true;
+            if (request.progress)
+                request.progress->setPosition(request.progress->position() + 1);
+        }
+        break;
+    }
+}
+
+void MeterConnection::cancel()
+{
+    if (!request_)
+        return;
+    const bool sent = request_->phase != Phase::Quieting;
+    // What the meter still sends for the stopped request is nobody's answer:
+    // it is neither decoded nor taken for the next request's.
+    link_->RequestKind = KindNone;
+    link_->Pending = false;
+    quietBeforeNext_ = quietBeforeNext_ || sent;
+    const RequestResult result = link_->Connected ? RequestResult::Stopped : RequestResult::MeterGone;
+    if (request_->phase == Phase::Dates)
+        finishDates(result);
+    else
+        finish(result);
 }
 
 void MeterConnection::endLiveReadings()
 {
-    if (MeterLink.RequestKind == KindLive)
-        MeterLink.RequestKind = KindNone;
-}
-
-void MeterConnection::delay(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Something to wake the wait when nothing else happens; a timer may fire
-    // a little early, so it is started again until the time is really up.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    while (clock.elapsed() <= ms) {
-        if (!wake.isActive())
-            wake.start(static_cast<int>(ms - clock.elapsed()) + 1);
-        handleEvents();
-    }
-}
-
-void MeterConnection::awaitQuiet()
-{
-    if (!quietBeforeNext_)
-        return;
-    quietBeforeNext_ = false;
-    MeterLink.RequestKind = KindNone;
-    // A meter at full speed sends a report every millisecond or so: the
-    // rest of a stopped read has come once it has been quiet for a while.
-    constexpr int kQuietMs = 100;
-    constexpr int kLongestMs = 5000;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(10);
-    while (MeterLink.Connected && lastReport_.isValid() && lastReport_.elapsed() < kQuietMs &&
-           clock.elapsed() < kLongestMs)
-        handleEvents();
-}
-
-RequestResult MeterConnection::singleRequest(bool attachFirst)
-{
-    if (!MeterLink.Connected || !MeterLink.Device)
-        return RequestResult::NoMeter;
-    Wait wait(*this);
-    MeterLink.Pending = true;
-    if (attachFirst)
-        attachSaveRead();
-    if (!WritetoDevice()) {
-        // Nothing is on its way: the request ends here, not at the next unplug.
-        MeterLink.Pending = false;
-        return RequestResult::WriteFailed;
-    }
-    attachSaveRead();
-    return waitForReply();
+    if (link_->RequestKind == KindLive)
+        link_->RequestKind = KindNone;
 }
 
 MeterReservation MeterConnection::reserve(MeterUse use)
 {
     if (inUse())
         return {};
-    return MeterReservation(&MeterLink.Busy, use);
+    return MeterReservation(std::shared_ptr<qint16>(link_, &link_->Busy), use);
 }
 
-MeterAnswer<LiveReading> MeterConnection::readLevel()
+bool MeterConnection::readLevel(QObject* context, AnswerHandler<LiveReading> done)
 {
-    awaitQuiet();
-    setCommand(model_->encode(MeterCommand::Live));
-    MeterLink.RequestKind = KindLive;
-    MeterAnswer<LiveReading> answer;
-    answer.result = singleRequest(false);
-    if (answer.answered())
-        answer.value = decodeLiveReading(MeterLink.LiveLevel, MeterLink.LiveStatus);
-    return answer;
+    Request request;
+    request.start = [this] {
+        setCommand(model_->encode(MeterCommand::Live));
+        link_->RequestKind = KindLive;
+        beginSingle(false);
+    };
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
+        MeterAnswer<LiveReading> answer{result, {}};
+        if (answer.answered())
+            answer.value = decodeLiveReading(link_->LiveLevel, link_->LiveStatus);
+        post(to, done, answer);
+    };
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<LiveReading>{RequestResult::Busy, {}}); });
 }
 
-MeterAnswer<RecordCountReply> MeterConnection::readRecordCount()
+bool MeterConnection::readRecordCount(QObject* context, AnswerHandler<RecordCountReply> done)
 {
-    awaitQuiet();
-    setCommand(model_->encode(MeterCommand::Count));
-    MeterLink.RequestKind = KindCount;
-    // The count request attaches its handler first, then writes.
-    MeterAnswer<RecordCountReply> answer;
-    answer.result = singleRequest(true);
-    if (answer.answered())
-        answer.value = {model_->decodeCount(MeterLink.Reply.data()).first == model_->countMark(),
-                        MeterLink.RecordCount};
-    return answer;
+    Request request;
+    request.start = [this] {
+        setCommand(model_->encode(MeterCommand::Count));
+        link_->RequestKind = KindCount;
+        // The count request attaches its handler first, then writes.
+        beginSingle(true);
+    };
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
+        MeterAnswer<RecordCountReply> answer{result, {}};
+        if (answer.answered())
+            answer.value = {model_->decodeCount(link_->Reply.data()).first == model_->countMark(), link_->RecordCount};
+        post(to, done, answer);
+    };
+    return launch(std::move(request),
+           [&] { post(Receiver(context), done, MeterAnswer<RecordCountReply>{RequestResult::Busy, {}}); });
 }
 
-MeterAnswer<MeterDays> MeterConnection::readDayList(Progress* progress)
+bool MeterConnection::setClock(const std::array<quint8, 6>& bcd, QObject* context, ResultHandler done)
 {
-    MeterAnswer<MeterDays> answer;
-    MeterDays& list = answer.value;
-    list.recordCount = MeterLink.RecordCount;
-    const DateLayout dates = model_->dateLayout();
-    list.reportsExpected =
-        ((list.recordCount + dates.entriesPerBlock - 1) / dates.entriesPerBlock) * (dates.blockBytes / model_->reportSize());
-    answer.result = GetDate(progress);
-    list.reportsReceived = MeterLink.PageIndex;
-    if (answer.result == RequestResult::NoMeter || answer.result == RequestResult::WriteFailed)
-        return answer;
-    list.days.reserve(static_cast<size_t>(DateIndex.DateCount));
-    for (qint32 i = 0; i < DateIndex.DateCount; ++i)
-        list.days.push_back({DateIndex.Dates[static_cast<size_t>(i)], DateIndex.FirstRecord[static_cast<size_t>(i)]});
-    return answer;
+    Request request;
+    request.start = [this, bcd] {
+        setCommand(model_->encodeClock(bcd));
+        // The answer is neither a reading nor a page, whatever came before.
+        link_->RequestKind = KindNone;
+        beginSingle(false);
+    };
+    request.answer = [this, to = Receiver(context), done](RequestResult result) { post(to, done, result); };
+    return launch(std::move(request), [&] { post(Receiver(context), done, RequestResult::Busy); });
 }
 
-RequestResult MeterConnection::setClock(const std::array<quint8, 6>& bcd)
+bool MeterConnection::readRecords(qint32 first, qint32 last, Progress* progress, QObject* context,
+                                  AnswerHandler<RecordTransfer> done)
 {
-    awaitQuiet();
-    setCommand(model_->encodeClock(bcd));
-    // The answer is neither a reading nor a page, whatever came before.
-    MeterLink.RequestKind = KindNone;
-    return singleRequest(false);
-}
-
-MeterAnswer<RecordTransfer> MeterConnection::readRecords(qint32 first, qint32 last, Progress* progress)
-{
-    awaitQuiet();
-    setCommand(model_->encodeRecords(static_cast<quint32>(first), static_cast<quint32>(last)));
-    const int reportsPerRecord = this->reportsPerRecord();
-    const qint64 records = std::clamp<qint64>(qint64(last) - first + 1, 0, kRecordsPerRead);
-    MeterAnswer<RecordTransfer> answer;
-    answer.result = GetRec(progress, static_cast<int>(reportsPerRecord * records));
-    if (answer.result == RequestResult::NoMeter || answer.result == RequestResult::WriteFailed)
-        return answer;
-    // Only what this transfer stored: the image beyond it holds an earlier
-    // transfer's bytes.
-    const int pageSize = model_->reportSize();
-    const int pages = std::clamp(MeterLink.PageIndex, 0, MemoryImageData::pageCount(pageSize));
-    answer.value.records = pages / reportsPerRecord;
-    answer.value.bytes.assign(MemoryImage.m.begin(), MemoryImage.m.begin() + static_cast<qsizetype>(pages) * pageSize);
-    return answer;
-}
-
-bool MeterConnection::awaitPage(Progress* progress, bool countEveryPass)
-{
-    QElapsedTimer silence;
-    silence.start();
-    while (MeterLink.Pending && MeterLink.Connected && !stopRequested_) {
-        if (silence.elapsed() >= silenceLimitMs_)
-            return false;
-        if (progress)
-            progress->setPosition(countEveryPass ? progress->position() + 1 : MeterLink.PageIndex + 1);
-        handleEvents();
-    }
-    return true;
-}
-
-RequestResult MeterConnection::GetRec(Progress* progress, int expectedPages)
-{
-    if (!MeterLink.Connected || !MeterLink.Device)
-        return RequestResult::NoMeter;
-    Wait wait(*this);
-    MeterLink.EndPending = 1;
-    int trailing = kTrailingWaits;
-    MeterLink.Pending = true;
-    MeterLink.RequestKind = KindPages;
-    MeterLink.PageIndex = 0;
-    if (!WritetoDevice()) {
-        MeterLink.Pending = false;
-        return RequestResult::WriteFailed;
-    }
-
-    const int recordPages = kRecordsPerRead * reportsPerRecord();
-    MeterLink.PagesLeft = recordPages;
-    QTimer wake;  // wakes the waits while the meter is silent
-    wake.start(std::max(10, silenceLimitMs_ / 10));
-    if (progress)
-        progress->setMaximum(recordPages * 32 + 10);
-    while (MeterLink.PagesLeft > 0) {
-        MeterLink.Pending = true;
-        attachSaveRead();
-        if (!awaitPage(progress, false)) {
-            // Silent: done when every record asked for is in, else cut short.
-            MeterLink.Pending = false;
-            return MeterLink.PageIndex >= expectedPages ? RequestResult::Answered : RequestResult::NoAnswer;
+    Request request;
+    request.progress = progress;
+    request.start = [this, first, last] {
+        setCommand(model_->encodeRecords(static_cast<quint32>(first), static_cast<quint32>(last)));
+        const qint64 records = std::clamp<qint64>(qint64(last) - first + 1, 0, kRecordsPerRead);
+        beginRecords(static_cast<int>(reportsPerRecord() * records));
+    };
+    request.answer = [this, to = Receiver(context), done](RequestResult result) {
+        MeterAnswer<RecordTransfer> answer{result, {}};
+        if (result != RequestResult::NoMeter && result != RequestResult::WriteFailed) {
+            // Only what this transfer stored: the image beyond it holds an
+            // earlier transfer's bytes.
+            const int pageSize = model_->reportSize();
+            const int pages = std::clamp(link_->PageIndex, 0, MemoryImageData::pageCount(pageSize));
+            answer.value.records = pages / reportsPerRecord();
+            answer.value.bytes.assign(image_.m.begin(), image_.m.begin() + static_cast<qsizetype>(pages) * pageSize);
         }
-        if (!MeterLink.Connected || stopRequested_)
-            return outcome();  // no further page, no trailing wait
-        --MeterLink.PagesLeft;
-    }
-    // Reports that still come are stored as pages while the meter gets its
-    // chance to send the end marker.
-    while (MeterLink.EndPending > 0 && MeterLink.Connected && !stopRequested_) {
-        if (--trailing <= 0)
-            break;
-        attachSaveRead();
-        delay(3);
-    }
-    return outcome();
+        post(to, done, std::move(answer));
+    };
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<RecordTransfer>{RequestResult::Busy, {}}); });
 }
 
-RequestResult MeterConnection::GetDate(Progress* progress)
+void MeterConnection::beginRecords(int expectedPages)
 {
-    if (!MeterLink.Connected || !MeterLink.Device)
-        return RequestResult::NoMeter;
-    awaitQuiet();
-    Wait wait(*this);
+    Request& request = *request_;
+    request.phase = Phase::Records;
+    request.expectedPages = expectedPages;
+    link_->EndPending = 1;
+    link_->RequestKind = KindPages;
+    link_->PageIndex = 0;
+    const int recordPages = kRecordsPerRead * reportsPerRecord();
+    link_->PagesLeft = recordPages;
+    Progress* progress = request.progress;
+    if (!writeRequest())
+        return;
+    if (progress) {
+        progress->setMaximum(recordPages * 32 + 10);
+        progress->setPosition(1);
+    }
+    attachSaveRead();
+}
+
+bool MeterConnection::readDayList(Progress* progress, QObject* context, AnswerHandler<MeterDays> done)
+{
+    Request request;
+    request.progress = progress;
+    request.start = [this] { beginDates(); };
+    // The list is of the records counted before the read began.
+    const qint32 recordCount = link_->RecordCount;
+    request.answer = [this, to = Receiver(context), done, recordCount](RequestResult result) {
+        MeterAnswer<MeterDays> answer{result, {}};
+        MeterDays& list = answer.value;
+        list.recordCount = recordCount;
+        const DateLayout dates = model_->dateLayout();
+        list.reportsExpected = ((list.recordCount + dates.entriesPerBlock - 1) / dates.entriesPerBlock) *
+                               (dates.blockBytes / model_->reportSize());
+        if (result != RequestResult::NoMeter && result != RequestResult::WriteFailed) {
+            list.reportsReceived = link_->PageIndex;
+            list.days.reserve(static_cast<size_t>(index_.DateCount));
+            for (qint32 i = 0; i < index_.DateCount; ++i)
+                list.days.push_back({index_.Dates[static_cast<size_t>(i)], index_.FirstRecord[static_cast<size_t>(i)]});
+        }
+        post(to, done, std::move(answer));
+    };
+    return launch(std::move(request), [&] { post(Receiver(context), done, MeterAnswer<MeterDays>{RequestResult::Busy, {}}); });
+}
+
+void MeterConnection::beginDates()
+{
+    Request& request = *request_;
+    request.phase = Phase::Dates;
     setCommand(model_->encode(MeterCommand::Dates));
-    MeterLink.RequestKind = KindDates;
-    MeterLink.PageIndex = 0;
+    link_->RequestKind = KindDates;
+    link_->PageIndex = 0;
+    dateMarker_ = false;
     const DateLayout dates = model_->dateLayout();
     const int pagesPerBlock = dates.blockBytes / model_->reportSize();
-    datePassOuter_ = dates.maxBlocks;
+    // A device change during the read clears RecordCount; the index is of
+    // the records counted before it began.
+    request.dateRecordCount = link_->RecordCount;
+    // The reports that carry the dates of every record.
+    request.expectedPages =
+        std::clamp((request.dateRecordCount + dates.entriesPerBlock - 1) / dates.entriesPerBlock, 1, dates.maxBlocks) *
+        pagesPerBlock;
+    request.pagesLeft = dates.maxBlocks * pagesPerBlock;
+    Progress* progress = request.progress;
     if (progress) {
         progress->setPosition(0);
         progress->setMaximum(kDateProgressMaximum);
     }
-    MeterLink.Pending = true;
-    if (!WritetoDevice()) {
-        MeterLink.Pending = false;
-        return RequestResult::WriteFailed;
-    }
-
-    // A device change during the read clears RecordCount; the list is of
-    // the records counted before it began.
-    const qint32 recordCount = MeterLink.RecordCount;
-    // The reports that carry the dates of every record.
-    const int expectedPages =
-        std::clamp((recordCount + dates.entriesPerBlock - 1) / dates.entriesPerBlock, 1, dates.maxBlocks) *
-        pagesPerBlock;
-    bool silent = false;
-    QTimer wake;  // wakes the waits while the meter is silent
-    wake.start(std::max(10, silenceLimitMs_ / 10));
-    while (datePassOuter_ > 0 && MeterLink.Connected && !stopRequested_ && !silent) {
-        datePassInner_ = pagesPerBlock;
-        while (datePassInner_ > 0 && MeterLink.Connected && !stopRequested_) {
-            MeterLink.Pending = true;
-            attachSaveRead();
-            if (!awaitPage(progress, true)) {
-                MeterLink.Pending = false;
-                silent = true;
-                break;
-            }
-            --datePassInner_;
-        }
-        --datePassOuter_;
-    }
-    // The index is built from what the image holds, also after an unplug.
-    buildDateIndex(MemoryImage, recordCount, DateIndex, dates);
-    if (MeterLink.Connected)
-        MeterLink.RecordCount = recordCount;
+    if (!writeRequest())
+        return;
     if (progress)
-        progress->setPosition(kDateProgressMaximum);
-    if (silent)
-        return MeterLink.PageIndex >= expectedPages ? RequestResult::Answered : RequestResult::NoAnswer;
-    return outcome();
+        progress->setPosition(1);
+    attachSaveRead();
+}
+
+void MeterConnection::finishDates(RequestResult result)
+{
+    // The index is built from what the image holds, also after an unplug.
+    buildDateIndex(image_, request_->dateRecordCount, index_, model_->dateLayout());
+    if (link_->Connected)
+        link_->RecordCount = request_->dateRecordCount;
+    if (request_->progress)
+        request_->progress->setPosition(kDateProgressMaximum);
+    finish(result);
 }
 
 }  // namespace sonavistor

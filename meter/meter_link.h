@@ -1,5 +1,5 @@
 #pragma once
-// The meter link state: one per program, for the whole run.
+// The meter link state, owned by the meter connection.
 // Written by: the meter connection (Connected and Device on device changes;
 // Pending, RequestKind and Command in its requests; the replies in its report
 // handler SaveRead) and the windows (Busy, the marker of who uses the meter).
@@ -34,7 +34,5 @@ struct MeterLinkData {
     qint32 EndPending = 0;
     qint16 Busy = 0;  // 0 idle, 10 live measuring, 30 importing
 };
-
-extern MeterLinkData MeterLink;
 
 }  // namespace sonavistor

@@ -4,9 +4,6 @@
 
 namespace sonavistor {
 
-MemoryImageData MemoryImage;
-DateIndexData DateIndex;
-
 qint32 buildDateIndex(const MemoryImageData& m, qint32 recordCount, DateIndexData& index, const DateLayout& dates)
 {
     qint32 prev = m[0] * 65536 + m[1] * 256 + m[2];

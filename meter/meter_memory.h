@@ -1,6 +1,6 @@
 #pragma once
 // The received copy of the meter's memory and the index of its recording
-// days. Both are allocated once for the run; reads overwrite them from the
+// days, owned by the meter connection. Reads overwrite them from the
 // start and leave what lies beyond as it was.
 // Written by: the bulk reads (pages) and the date-index build.
 
@@ -75,9 +75,6 @@ struct DateIndexData {
     // every day (an 8-bit count would wrap and lose them).
     qint32 DateCount = 0;
 };
-
-extern MemoryImageData MemoryImage;
-extern DateIndexData DateIndex;
 
 // Builds the index from the date area held in image for recordCount records,
 // laid out as dates says (the date-index build of the date-area read).

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 namespace sonavistor {
 
 // The busy marker's values while the meter is reserved (0 when it is not).
@@ -18,17 +20,13 @@ class MeterReservation {
 public:
     MeterReservation() = default;  // holds nothing
     ~MeterReservation() { release(); }
-    MeterReservation(MeterReservation&& other) noexcept : marker_(other.marker_), use_(other.use_)
-    {
-        other.marker_ = nullptr;
-    }
+    MeterReservation(MeterReservation&& other) noexcept : marker_(std::move(other.marker_)), use_(other.use_) {}
     MeterReservation& operator=(MeterReservation&& other) noexcept
     {
         if (this != &other) {
             release();
-            marker_ = other.marker_;
+            marker_ = std::move(other.marker_);
             use_ = other.use_;
-            other.marker_ = nullptr;
         }
         return *this;
     }
@@ -43,14 +41,17 @@ public:
     {
         if (marker_ && *marker_ == static_cast<qint16>(use_))
             *marker_ = 0;
-        marker_ = nullptr;
+        marker_.reset();
     }
 
 private:
     friend class MeterConnection;
-    MeterReservation(qint16* marker, MeterUse use) : marker_(marker), use_(use) { *marker_ = static_cast<qint16>(use); }
+    MeterReservation(std::shared_ptr<qint16> marker, MeterUse use) : marker_(std::move(marker)), use_(use)
+    {
+        *marker_ = static_cast<qint16>(use);
+    }
 
-    qint16* marker_ = nullptr;
+    std::shared_ptr<qint16> marker_;
     MeterUse use_ = MeterUse::Measuring;
 };
 

@@ -3,6 +3,8 @@
 #include "meter/meter_connection.h"
 #include "setup/meter_clock.h"
 
+#include <memory>
+
 namespace sonavistor {
 
 namespace {
@@ -14,21 +16,26 @@ constexpr char kNotSet[] = "The meter's clock was not set: %1.";
 
 }  // namespace
 
-QString setMeterClockFromPc(MeterConnection& meter, const QDateTime& now)
+std::optional<QString> setMeterClockFromPc(MeterConnection& meter, const QDateTime& now, QObject* context,
+                                           std::function<void(const QString&)> done)
 {
     if (!meter.connected())
         return QString();
-    if (meter.requestInProgress() || meter.inUse())
+    if (meter.inUse())
         return QString::fromLatin1(kMeterInUse);
     const auto bytes = setClockBytes(meterClockTime(now));
-    RequestResult result;
-    {
-        const MeterReservation settingClock = meter.reserve(MeterUse::SettingClock);
-        result = meter.setClock(bytes);
-    }
-    if (result == RequestResult::Answered || result == RequestResult::NoMeter)
-        return QString();
-    return QString::fromLatin1(kNotSet).arg(describe(result));
+    // Held by the answer's handler: given back when it has run or been dropped.
+    auto settingClock = std::make_shared<MeterReservation>(meter.reserve(MeterUse::SettingClock));
+    meter.setClock(bytes, context, [settingClock, done = std::move(done)](RequestResult result) {
+        settingClock->release();
+        if (result == RequestResult::Answered || result == RequestResult::NoMeter)
+            done(QString());
+        else if (result == RequestResult::Busy)  // another request's answer would be taken for ours
+            done(QString::fromLatin1(kMeterInUse));
+        else
+            done(QString::fromLatin1(kNotSet).arg(describe(result)));
+    });
+    return std::nullopt;
 }
 
 }  // namespace sonavistor

@@ -30,8 +30,6 @@ namespace {
 
 constexpr char kSetupCaption[] = "Software System Setup";
 constexpr char kInfoCaption[] = "Error Infromation";
-// The pause at creation, while events go on being handled.
-constexpr int kCreationPauseMs = 260;
 constexpr int kLevelMin = 30;
 constexpr int kLevelMax = 135;
 
@@ -172,8 +170,7 @@ void SetupWindow::showSettings()
     pageShown_ = false;
     (MeterSettings.AlarmOn ? alarmOnButton_ : alarmOffButton_)->setChecked(true);
     companyEdit_->setText(MeterSettings.CompanyName);
-    meter_.delay(kCreationPauseMs);
-    // A live answer still on its way only ends its wait from now on.
+    // A live answer still on its way only ends its request from now on.
     meter_.endLiveReadings();
     ShellState.ChildReady = true;
 }
@@ -195,33 +192,54 @@ void SetupWindow::applySettings()
 
 void SetupWindow::setMeterClock()
 {
-    const QString problem = setMeterClockFromPc(meter_, clock_());
+    const std::optional<QString> verdict =
+        setMeterClockFromPc(meter_, clock_(), this, [this](const QString& problem) { clockAnswered(problem); });
+    if (verdict)
+        tellClockProblem(*verdict);
+    else
+        clockPending_ = true;
+}
+
+void SetupWindow::tellClockProblem(const QString& problem)
+{
     if (!problem.isEmpty())
         context_.messages.show({problem, QString::fromLatin1(kInfoCaption), MessageIcon::Information, Ok, Ok});
 }
 
-bool SetupWindow::applyWhileButtonsRest()
+void SetupWindow::clockAnswered(const QString& problem)
 {
-    // Ok or Apply may wait for the meter: meanwhile the buttons rest, and a
-    // close asked for waits until it is over, since the window must outlive
-    // the wait. Failing ends the same way.
-    struct Rest {
-        SetupWindow& window;
-        explicit Rest(SetupWindow& w) : window(w) { window.setApplying(true); }
-        ~Rest()
-        {
-            window.setApplying(false);
-            window.closeIfAsked();
-        }
-    } rest(*this);
-    // A level that is not a number is said while the buttons still rest.
+    clockPending_ = false;
+    tellClockProblem(problem);
+    finishApplying();
+}
+
+void SetupWindow::startApplying(bool thenClose)
+{
+    // Ok or Apply may wait for the meter's answer to the clock: meanwhile the
+    // buttons rest, and a close asked for comes once it is over, since the
+    // answer is still to be told.
+    setApplying(true);
+    closeWhenApplied_ = thenClose;
+    // A level that is not a number is said while the buttons still rest, and
+    // Ok then keeps the window.
     try {
         applySettings();
-        return true;
     } catch (const std::exception& error) {
+        closeWhenApplied_ = false;
         context_.messages.showException(error);
-        return false;
     }
+    if (!clockPending_)
+        finishApplying();
+}
+
+void SetupWindow::finishApplying()
+{
+    setApplying(false);
+    const bool close = closeWhenApplied_ || closeAsked_;
+    closeWhenApplied_ = false;
+    closeAsked_ = false;
+    if (close)
+        closeWindow();
 }
 
 void SetupWindow::setApplying(bool applying)
@@ -233,24 +251,14 @@ void SetupWindow::setApplying(bool applying)
 
 void SetupWindow::applyAndClose()
 {
-    if (applying_)
-        return;
-    if (applyWhileButtonsRest())  // a level that is not a number: the window stays
-        closeWindow();
+    if (!applying_)
+        startApplying(true);
 }
 
 void SetupWindow::apply()
 {
-    if (applying_)
-        return;
-    // The clock's reservation of the meter has been given back on every path.
-    applyWhileButtonsRest();
-}
-
-void SetupWindow::closeIfAsked()
-{
-    // After the handler has returned, never under it.
-    closer_.complete();
+    if (!applying_)
+        startApplying(false);
 }
 
 void SetupWindow::cancel()
@@ -260,17 +268,19 @@ void SetupWindow::cancel()
 
 void SetupWindow::closeWindow()
 {
-    closer_.cancel();
     if (closed_)
         return;
-    DeferredClose::closeNow(*this);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void SetupWindow::closeEvent(QCloseEvent* event)
 {
     if (applying_) {
-        // Closed once Ok or Apply has come back from the meter.
-        closer_.request();
+        // Closed once the meter has answered Ok's or Apply's clock.
+        closeAsked_ = true;
         event->ignore();
         return;
     }

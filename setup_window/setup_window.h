@@ -4,7 +4,6 @@
 // Apply change the settings in memory; the main window writes them to the
 // settings file when the program closes.
 
-#include "widgets/deferred_close.h"
 #include "common/child_window.h"
 #include "common/window_context.h"
 
@@ -53,18 +52,23 @@ private:
     void showSettings();
     void applySettings();
     void setMeterClock();
-    // False when the choices could not be applied (the error has been shown).
-    bool applyWhileButtonsRest();
+    void tellClockProblem(const QString& problem);
+    void clockAnswered(const QString& problem);
+    // Ok (thenClose) and Apply: the choices applied, then finishApplying()
+    // once the meter has answered the clock, if it was sent.
+    void startApplying(bool thenClose);
+    void finishApplying();
     void setApplying(bool applying);
     void closeWindow();
-    void closeIfAsked();
 
     MeterConnection& meter_;
     WindowContext context_;
     Clock clock_;
     bool pageShown_ = false;
     bool applying_ = false;
-    DeferredClose closer_{*this, [this] { closeWindow(); }};
+    bool clockPending_ = false;     // the meter's answer to the clock is still to come
+    bool closeWhenApplied_ = false;  // Ok: the window closes when applying is over
+    bool closeAsked_ = false;        // a close came while applying
     bool closed_ = false;
 
     QTabWidget* pages_ = nullptr;

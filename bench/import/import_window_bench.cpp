@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 using namespace sonavistor;
 
 namespace {
@@ -72,6 +74,8 @@ struct Program {
         form->importData();
         window = qobject_cast<ImportWindow*>(ShellState.ImportWindowHandle.data());
         window->openDayList();
+        while (window->operation() != ImportWindow::Operation::None)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window->findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
     }
     ~Program()
@@ -85,6 +89,8 @@ void BM_WindowImportsDay(benchmark::State& state)
     Program program;
     for (auto _ : state) {
         program.window->importChosenDay();
+        while (program.window->operation() != ImportWindow::Operation::None)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (program.form->database().rowCount(TableGetRecorde) != 43200)
             state.SkipWithError("the day did not import");
     }
@@ -96,10 +102,18 @@ void BM_CommandLineWorkflowImportsDay(benchmark::State& state)
 {
     Program program;
     QTemporaryDir out;
-    const DayListOutcome list = readDayList(program.form->meter());
-    const DayRange range = list.days.range(0);
+    std::optional<DayListOutcome> list;
+    readDayList(program.form->meter(), nullptr, nullptr, [&list](DayListOutcome l) { list = std::move(l); });
+    while (!list)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const DayRange range = list->days.range(0);
     for (auto _ : state) {
-        const ImportAttempt attempt = ImportSession().run(program.form->meter(), range);
+        ImportSession session;
+        std::optional<ImportAttempt> answer;
+        session.run(program.form->meter(), range, nullptr, nullptr, [&answer](const ImportAttempt& a) { answer = a; });
+        while (!answer)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const ImportAttempt& attempt = *answer;
         ScratchDatabase scratch;
         loadImportedRows(scratch.db(), scratch.folder(), attempt.rows);
         writeSavedFile(out.filePath("cli.qrv"), scratch.db().rows(TableGetRecorde));

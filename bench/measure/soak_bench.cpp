@@ -108,6 +108,8 @@ void BM_TwoDaysOfLiveReadings(benchmark::State& state)
             block.start();
             for (int n = 1; n <= readings; ++n) {
                 window->requestReading();
+                while (window->tickWaiting())  // its answer comes from the event loop
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 // The window paints between readings; a second apart, it
                 // would paint every time: here every hundredth.
                 if (n % 100 == 0)

@@ -9,6 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +37,29 @@ void waitConnected(const MeterConnection& meter)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Starts a request through start(done) and runs an event loop until its answer.
+template <typename T, typename Start>
+T await(Start start)
+{
+    std::optional<T> answer;
+    QEventLoop loop;
+    start([&answer, &loop](T a) {
+        answer = std::move(a);
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return std::move(*answer);
+}
+
+// Handles events for ms milliseconds.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QByteArray memoryOf(int records)
 {
     const QByteArray record = makeRecord(QDateTime::fromString("2024-05-17T08:00:00", Qt::ISODate),
@@ -54,7 +81,8 @@ void BM_RecordRead1440Reports(benchmark::State& state)
     waitConnected(meter);
     CountingProgress progress;
     for (auto _ : state) {
-        const auto transfer = meter.readRecords(1, 720, &progress);
+        const auto transfer = await<MeterAnswer<RecordTransfer>>(
+            [&](AnswerHandler<RecordTransfer> done) { meter.readRecords(1, 720, &progress, nullptr, std::move(done)); });
         if (transfer.value.records != 720)
             state.SkipWithError(("not every record arrived: " + std::to_string(transfer.value.records) + " (" +
                                  describe(transfer.result).toStdString() + ")").c_str());
@@ -74,15 +102,18 @@ void BM_DateArea12352Reports(benchmark::State& state)
     plugSimulatedMeter(platform, scenario);
     MeterConnection meter(&platform);
     waitConnected(meter);
-    if (meter.readRecordCount().value.count != records)
+    const auto count = await<MeterAnswer<RecordCountReply>>(
+        [&](AnswerHandler<RecordCountReply> done) { meter.readRecordCount(nullptr, std::move(done)); });
+    if (count.value.count != records)
         state.SkipWithError("the meter did not count its records");
     CountingProgress progress;
     for (auto _ : state) {
-        const auto list = meter.readDayList(&progress);
+        const auto list = await<MeterAnswer<MeterDays>>(
+            [&](AnswerHandler<MeterDays> done) { meter.readDayList(&progress, nullptr, std::move(done)); });
         // A full date area leaves its end marker unread: let it come before
         // the next round, so it does not end that round's read at once.
         state.PauseTiming();
-        meter.delay(20);
+        pause(20);
         state.ResumeTiming();
         if (list.value.reportsReceived != 12352)
             state.SkipWithError(("not every page arrived: " + std::to_string(list.value.reportsReceived) + " (" +

@@ -67,7 +67,7 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         plugSimulatedMeter(platform, demoScenarioFor({}));
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return form->meter().link().Connected; }));
     }
     void TearDown() override
     {

@@ -101,7 +101,7 @@ protected:
         form->resize(1280, 860);
         form->show();
         plugSimulatedMeter(platform, demoScenarioFor({}));
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return form->meter().link().Connected; }));
     }
     void TearDown() override
     {

@@ -3,7 +3,7 @@
 #include "common/meter_settings.h"
 #include "app/panel_status_bar.h"
 #include "common/shell_state.h"
-#include "meter/meter_link.h"
+#include "meter/meter_connection.h"
 #include "tests/app/stand_in_children.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scripted_messages.h"
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, StatusBarFollowsTheMeterAndTheCompanyName)
     start();
     refresh();
     const int paints = statusBar()->paintCount();
-    MeterLink.Connected = true;
+    form->meter().link().Connected = true;
     refresh();
     EXPECT_EQ(statusBar()->panelText(1), "Connect OK!");
     QApplication::processEvents();
@@ -428,7 +428,7 @@ TEST_F(MainWindowTest, StatusBarFollowsTheMeterAndTheCompanyName)
     refresh();
     EXPECT_EQ(statusBar()->panelText(3), "Acme Acoustics");
 
-    MeterLink.Connected = false;
+    form->meter().link().Connected = false;
     refresh();
     EXPECT_EQ(statusBar()->panelText(1), "Disconnect!");
 

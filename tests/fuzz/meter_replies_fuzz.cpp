@@ -18,20 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::unique_ptr<MeterConnection> meter = std::make_unique<MeterConnection>(&platform);
     if (size < 2)
         return 0;
+    MeterLinkData& link = meter->link();
+    MemoryImageData& image = meter->memoryImage();
     const quint32 kinds[] = {KindNone, KindLive, KindCount, KindPages, KindDates, 3, 0xFFFFFFFFu};
-    MeterLink.RequestKind = kinds[data[0] % std::size(kinds)];
-    MeterLink.PageIndex = (data[1] % 2) ? 12799 : 0;  // now and then at the image's very end
+    link.RequestKind = kinds[data[0] % std::size(kinds)];
+    link.PageIndex = (data[1] % 2) ? 12799 : 0;  // now and then at the image's very end
     for (size_t at = 2; at < size; at += 64) {
         const int length = static_cast<int>(std::min<size_t>(64 + (data[at] & 1), size - at));
-        MeterLink.Pending = true;
+        link.Pending = true;
         meter->SaveRead(nullptr, 0, data + at, length);
-        if (MeterLink.Pending)
+        if (link.Pending)
             std::abort();  // every report ends the wait it answers
-        if (MeterLink.PageIndex < 0 || MeterLink.PageIndex > MemoryImage.pageCount())
+        if (link.PageIndex < 0 || link.PageIndex > image.pageCount())
             std::abort();
     }
     const qint32 count = size >= 6 ? static_cast<qint32>(data[2] << 24 | data[3] << 16 | data[4] << 8 | data[5]) : 0;
-    const qint32 dates = buildDateIndex(MemoryImage, count, DateIndex);
+    const qint32 dates = buildDateIndex(image, count, meter->dateIndex());
     if (dates < 1 || dates > kDateIndexSize)
         std::abort();
     return 0;

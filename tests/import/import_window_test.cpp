@@ -121,12 +121,12 @@ protected:
         FakeDeviceSetup setup = meterSetup(meter);
         setup.unplugAfterReports = unplugAfter;
         meterPath = platform.plug(setup);
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return link().Connected; }));
     }
     void unplug()
     {
         platform.unplug(meterPath);
-        ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
     }
     void TearDown() override
     {
@@ -166,10 +166,21 @@ protected:
                 last = r.mid(2, 8);
         return last;
     }
+    // Waits, bounded, until the window's meter work is over (or the window has gone).
+    bool settled()
+    {
+        return waitUntil([this] { return !window || window->operation() == ImportWindow::Operation::None; }, 20000);
+    }
+    // Import: the list of days read when it must be.
+    void openList()
+    {
+        window->openDayList();
+        ASSERT_TRUE(settled());
+    }
     // Import, pick `line` on the date panel, wait until the attempts are over.
     void importLine(int line)
     {
-        window->openDayList();
+        openList();
         ASSERT_TRUE(shown("Panel4"));
         find<QListWidget>("ListBox1")->setCurrentRow(line);
         find<QPushButton>("BitBtn7")->click();
@@ -182,7 +193,7 @@ protected:
         EXPECT_TRUE(enabled("BitBtn1"));
         EXPECT_FALSE(shown("Panel3"));
         EXPECT_TRUE(form->toolBar()->isEnabled());
-        EXPECT_EQ(MeterLink.Busy, 0);
+        EXPECT_EQ(link().Busy, 0);
     }
     std::vector<ReadingRow> rows() { return form->database().rows(TableGetRecorde); }
     void closeWindow() { window->parentWidget()->close(); }
@@ -202,6 +213,7 @@ protected:
     std::shared_ptr<DayMeter> meter;
     QString meterPath;
     std::unique_ptr<MainWindow> form;
+    MeterLinkData& link() { return form->meter().link(); }
     QPointer<ImportWindow> window;
 };
 
@@ -219,7 +231,7 @@ TEST_F(ImportWindowTest, ListsTheDaysAndImportsTheChosenOne)
     EXPECT_TRUE(window->parentWidget()->isMaximized());
     EXPECT_FALSE(enabled("BitBtn5"));
     EXPECT_FALSE(enabled("BitBtn2"));
-    window->openDayList();
+    openList();
     EXPECT_EQ(listLines(), QStringList({"2024/05/17", "2024/05/18", "2024/05/19"}));
     EXPECT_TRUE(shown("Panel4"));
     EXPECT_EQ(find<QWidget>("Panel4")->pos(),
@@ -257,7 +269,7 @@ TEST_F(ImportWindowTest, ListsTheDaysAndImportsTheChosenOne)
     // Import again: the same list, the meter is not asked; the last line
     // imports up to the record count and replaces the rows.
     const int written = static_cast<int>(platform.written(meterPath).size());
-    window->openDayList();
+    openList();
     EXPECT_EQ(static_cast<int>(platform.written(meterPath).size()), written);
     EXPECT_EQ(listLines().size(), 3);
     find<QPushButton>("BitBtn8")->click();
@@ -330,23 +342,23 @@ TEST_F(ImportWindowTest, ALongDayGivesItsFirst43200RowsSavedAsTheCommandLineTool
 TEST_F(ImportWindowTest, ACountWithoutItsMarkOrWithoutRecordsIsNoRecords)
 {
     start(threeDays, 0x00);
-    window->openDayList();
+    openList();
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown()[0].text, " No recordes !");
     EXPECT_EQ(messages.shown()[0].caption, "Error Infromation");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Information);
-    EXPECT_EQ(MeterLink.RecordCount, 0);  // the count bytes said 9
+    EXPECT_EQ(link().RecordCount, 0);  // the count bytes said 9
     EXPECT_FALSE(shown("Panel4"));
     expectUsable();
-    window->openDayList();  // asks the meter again
+    openList();  // asks the meter again
     EXPECT_EQ(sent(ReadCount), 2);
     EXPECT_EQ(sent(ReadDates), 0);
 
     unplug();
-    window->openDayList();
+    openList();
     EXPECT_EQ(messages.texts().last(), " Deviceis not connected ");
     plug(QByteArray());
-    window->openDayList();
+    openList();
     EXPECT_EQ(messages.texts().last(), " No recordes !");
     EXPECT_FALSE(shown("Panel4"));
 }
@@ -399,7 +411,7 @@ TEST_F(ImportWindowTest, AMeterUnpluggedAtAnyStepLeavesTheWindowUsable)
     const auto check = [this](const char* during) {
         SCOPED_TRACE(during);
         const bool importing = QByteArray(during) == "records";
-        ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
         ASSERT_FALSE(messages.shown().isEmpty());
         EXPECT_TRUE(messages.texts().last().contains("the meter was disconnected")) << messages.texts().last().toStdString();
         if (importing) {
@@ -412,7 +424,7 @@ TEST_F(ImportWindowTest, AMeterUnpluggedAtAnyStepLeavesTheWindowUsable)
         importLine(0);
         EXPECT_EQ(rows().size(), 180u);
         platform.unplug(meterPath);
-        ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
         messages.clear();
     };
 
@@ -420,17 +432,17 @@ TEST_F(ImportWindowTest, AMeterUnpluggedAtAnyStepLeavesTheWindowUsable)
     unplug();
     plug(threeDays, kCountMark, 300);  // during the count
     once(window, [this] { return sent(ReadCount) == 1; }, [this] { platform.unplug(meterPath); });
-    window->openDayList();
+    openList();
     check("count");
 
     unplug();
     plug(threeDays, kCountMark, 0, 1 + 10);  // during the dates
-    window->openDayList();
+    openList();
     check("dates");
 
     unplug();
     plug(threeDays, kCountMark, 0, 1 + 65 + 3);  // during the records
-    window->openDayList();
+    openList();
     find<QListWidget>("ListBox1")->setCurrentRow(2);
     find<QPushButton>("BitBtn7")->click();
     ASSERT_TRUE(waitUntil([this] { return window->operation() == ImportWindow::Operation::None; }));
@@ -450,14 +462,14 @@ TEST_F(ImportWindowTest, TheMeterIsBusyForOthersWhileTheWindowUsesIt)
     bool checkedDates = false;
     once(window, [this] { return sent(ReadDates) == 1; }, [&] {
         EXPECT_EQ(window->operation(), ImportWindow::Operation::ReadingDates);
-        EXPECT_EQ(MeterLink.Busy, 30);
+        EXPECT_EQ(link().Busy, 30);
         EXPECT_FALSE(enabled("BitBtn1"));
         EXPECT_FALSE(form->toolBar()->isEnabled());
         window->openDayList();
         EXPECT_FALSE(shown("Panel4"));
         checkedDates = true;
     });
-    window->openDayList();
+    openList();
     EXPECT_TRUE(checkedDates);
     EXPECT_EQ(sent(ReadCount), 1);
 
@@ -466,7 +478,7 @@ TEST_F(ImportWindowTest, TheMeterIsBusyForOthersWhileTheWindowUsesIt)
     folder.write("open.qrv", "@Sonavistor File\r\nTotal:1\r\n2024/5/17 ,9:5:3   ,65.3  ,A\r\n");
     bool checkedImport = false;
     once(window, [this] { return sent(ReadRecords) == 1; }, [&] {
-        EXPECT_EQ(MeterLink.Busy, 30);
+        EXPECT_EQ(link().Busy, 30);
         live->startMeasurement();
         EXPECT_FALSE(live->isMeasuring());
         loadSavedFile(form->database(), folder.path(), folder.file("open.qrv"));
@@ -474,16 +486,17 @@ TEST_F(ImportWindowTest, TheMeterIsBusyForOthersWhileTheWindowUsesIt)
     });
     find<QListWidget>("ListBox1")->setCurrentRow(0);
     find<QPushButton>("BitBtn7")->click();
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(checkedImport);
     EXPECT_EQ(rows().size(), 3600u);
     EXPECT_EQ(form->database().rowCount(TableLoadData), 1);
 
     // While the live window measures, Import refuses and leaves its marker.
     live->startMeasurement();
-    ASSERT_EQ(MeterLink.Busy, 10);
+    ASSERT_EQ(link().Busy, 10);
     window->openDayList();
     EXPECT_EQ(messages.texts().last(), " Deviceis not connected ");
-    EXPECT_EQ(MeterLink.Busy, 10);
+    EXPECT_EQ(link().Busy, 10);
     live->stopMeasurement();
 }
 
@@ -493,24 +506,29 @@ TEST_F(ImportWindowTest, ClosingDuringAReadEndsItAndCloses)
     unplug();
     plug(slowDay, kCountMark, 2);
     once(window, [this] { return sent(ReadDates) == 1; }, [this] { closeWindow(); });
-    window->openDayList();  // the window must still be here when the read returns
+    window->openDayList();  // returns at once; the close comes during the read
     ASSERT_TRUE(window);
     EXPECT_TRUE(windowGone());
     EXPECT_TRUE(form->toolBar()->isEnabled());
-    EXPECT_EQ(MeterLink.Busy, 0);
+    EXPECT_EQ(link().Busy, 0);
     EXPECT_TRUE(messages.shown().isEmpty());
 
     form->importData();
     window = qobject_cast<ImportWindow*>(ShellState.ImportWindowHandle.data());
     ASSERT_NE(window, nullptr);
-    window->openDayList();
+    openList();
     find<QListWidget>("ListBox1")->setCurrentRow(0);
-    once(window, [this] { return sent(ReadRecords) == 1; }, [this] { closeWindow(); });
+    bool endedAtOnce = false;  // no request and no reservation left once the close has returned
+    once(window, [this] { return sent(ReadRecords) == 1; }, [this, &endedAtOnce] {
+        closeWindow();
+        endedAtOnce = !form->meter().requestInProgress() && link().Busy == 0;
+    });
     find<QPushButton>("BitBtn7")->click();
     EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(endedAtOnce);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(form->toolBar()->isEnabled());
-    EXPECT_EQ(MeterLink.Busy, 0);
+    EXPECT_EQ(link().Busy, 0);
     EXPECT_TRUE(messages.shown().isEmpty());
     form->everySecond();
     EXPECT_TRUE(form->findChild<QAction*>("N16")->isEnabled());
@@ -602,6 +620,7 @@ TEST_F(ImportWindowTest, AMeterThatNeverAnswersIsSaidAndClosingEndsTheWait)
     QElapsedTimer clock;
     clock.start();
     find<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(settled());
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(messages.texts(), QStringList("The list of recorded days could not be read: the meter did not answer."));
     expectUsable();
@@ -612,15 +631,15 @@ TEST_F(ImportWindowTest, AMeterThatNeverAnswersIsSaidAndClosingEndsTheWait)
     EXPECT_TRUE(windowGone());
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(form->toolBar()->isEnabled());
-    EXPECT_EQ(MeterLink.Busy, 0);
+    EXPECT_EQ(link().Busy, 0);
 }
 
 TEST_F(ImportWindowTest, ADeviceChangeAfterTheListAsksTheCountAgainBeforeImporting)
 {
     start(threeDays);
-    window->openDayList();
+    openList();
     platform.plug(keyboardSetup());
-    ASSERT_TRUE(waitUntil([] { return MeterLink.RecordCount == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return link().RecordCount == 0; }));
     ASSERT_TRUE(shown("Panel4"));
     find<QListWidget>("ListBox1")->setCurrentRow(2);
     find<QPushButton>("BitBtn7")->click();

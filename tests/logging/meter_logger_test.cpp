@@ -15,11 +15,11 @@ using namespace sonavistor;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done)
+bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000)
+    while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
@@ -40,11 +40,10 @@ class MeterLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MeterLink = {};
         meter = std::make_unique<MeterConnection>(&platform);
         scenario.live = {{653, 0x41}, {700, 0x51}};  // A, then C
         path = plugSimulatedMeter(platform, scenario);
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return meter->link().Connected; }));
         log = std::make_unique<LevelLog>(dir.path());
         log->open();
     }
@@ -70,7 +69,8 @@ protected:
             else if (step)
                 step(tick);
         };
-        logger.run();
+        logger.start();
+        ASSERT_TRUE(waitUntil([&logger] { return !logger.running(); }, 60000));
         readings += logger.readings();
     }
     QString file(const char* day) const { return dir.filePath(QString::fromLatin1(day) + ".qrv"); }
@@ -112,10 +112,10 @@ TEST_F(MeterLoggerTest, UnpluggedSilentOrTakenMeterMakesGapsNotReadings)
     run(8, [this](int tick) {
         if (tick == 2) {
             platform.unplug(path);
-            ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+            ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
         } else if (tick == 4) {
             path = plugSimulatedMeter(platform, scenario);
-            ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+            ASSERT_TRUE(waitUntil([this] { return meter->link().Connected; }));
         }
         programRuns = tick == 6;
     });
@@ -130,7 +130,7 @@ TEST_F(MeterLoggerTest, UnpluggedSilentOrTakenMeterMakesGapsNotReadings)
     platform.unplug(path);
     scenario.silentAfterReports = 1;
     path = plugSimulatedMeter(platform, scenario);
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return meter->link().Connected; }));
     messages.clear();
     run(3);
     EXPECT_EQ(times(file("2026-12-02")).size(), 4);

@@ -65,7 +65,7 @@ protected:
         });
         form->show();
         meterPath = plugSimulatedMeter(platform, scenario);
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return link().Connected; }));
         form->measureInRealTime();
         window = qobject_cast<RealtimeWindow*>(ShellState.MeasureWindowHandle.data());
         ASSERT_NE(window, nullptr);
@@ -92,7 +92,20 @@ protected:
     T* find(const char* name) { return window->findChild<T*>(name); }
     QString led(const char* name) { return find<TLEDFontNum>(name)->Text(); }
     bool shown(const char* name) { return !find<QWidget>(name)->isHidden(); }
-    void reading() { window->requestReading(); }
+    // One tick: its request made and answered (or the window gone meanwhile).
+    // The test makes the ticks: the window's own one-second pace is held
+    // while events are handled for the answer.
+    void reading()
+    {
+        QPointer<QTimer> pace = window->findChild<QTimer*>("Timer1");
+        const bool pacing = pace && pace->isActive();
+        if (pace)
+            pace->stop();
+        window->requestReading();
+        ASSERT_TRUE(waitUntil([this] { return !window || !window->tickWaiting(); }));
+        if (pacing && pace && window && window->isMeasuring())
+            pace->start();
+    }
     std::vector<ReadingRow> rows() { return form->database().rows(TableMeaData); }
 
     ProgramFolder folder;
@@ -103,6 +116,7 @@ protected:
     FakeHidPlatform platform;
     QString meterPath;
     std::unique_ptr<MainWindow> form;
+    MeterLinkData& link() { return form->meter().link(); }
     QPointer<RealtimeWindow> window;
 };
 
@@ -130,7 +144,7 @@ TEST_F(RealTimeWindow, FirstReadingShowsEverywhere)
     window->startMeasurement();
     EXPECT_TRUE(shown("BitBtn8"));
     EXPECT_FALSE(shown("BitBtn1"));
-    EXPECT_EQ(MeterLink.Busy, 10);
+    EXPECT_EQ(link().Busy, 10);
     reading();
     EXPECT_EQ(led("LEDFontNum1"), "85.3");
     EXPECT_EQ(find<TLEDFontNum>("LEDFontNum1")->x(), 86);
@@ -215,7 +229,7 @@ TEST_F(RealTimeWindow, AlarmsRangeAndConnectionAreAnnouncedOnlyWhenTheyChange)
     EXPECT_EQ(events.alerts(), QStringList({"Level 20.0 dB, maximum 85.3 dB, minimum 20.0 dB, average 60.2 dB"}));
     events.clear();
     platform.unplug(meterPath);
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
     EXPECT_EQ(events.alerts(), QStringList({"Disconnect!"}));
 }
 
@@ -312,8 +326,8 @@ TEST_F(RealTimeWindow, StopThenStartGoesOnCountingAndAveraging)
     window->stopMeasurement();
     EXPECT_TRUE(find<QPushButton>("BitBtn7")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("BitBtn6")->isEnabled());
-    EXPECT_EQ(MeterLink.Busy, 0);
-    EXPECT_EQ(MeterLink.RequestKind, KindNone);
+    EXPECT_EQ(link().Busy, 0);
+    EXPECT_EQ(link().RequestKind, KindNone);
     window->startMeasurement();
     reading();
     EXPECT_EQ(rows().back().RecNo, 2);
@@ -329,12 +343,12 @@ TEST_F(RealTimeWindow, StopThenStartGoesOnCountingAndAveraging)
 TEST_F(RealTimeWindow, StartDoesNothingWithoutAMeterOrWhileAnImportRuns)
 {
     start(live({{600, 0}}));
-    MeterLink.Busy = 30;
+    link().Busy = 30;
     window->startMeasurement();
     EXPECT_TRUE(shown("BitBtn1"));
-    MeterLink.Busy = 0;
+    link().Busy = 0;
     platform.unplug(meterPath);
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
     window->startMeasurement();
     EXPECT_TRUE(shown("BitBtn1"));
     EXPECT_TRUE(messages.shown().isEmpty());
@@ -344,7 +358,7 @@ TEST_F(RealTimeWindow, StopWhileATickWaitsDropsThatReply)
 {
     start(live({{700, 0}}, 300));
     window->startMeasurement();
-    once(window, [] { return MeterLink.Pending; }, [this] { window->stopMeasurement(); });
+    once(window, [this] { return link().Pending; }, [this] { window->stopMeasurement(); });
     reading();
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(led("LEDFontNum1"), "0.0");
@@ -354,15 +368,15 @@ TEST_F(RealTimeWindow, MeterUnpluggedDuringATickAndPluggedBack)
 {
     start(live({{700, 0}}, 300));
     window->startMeasurement();
-    once(window, [] { return MeterLink.Pending; }, [this] { platform.unplug(meterPath); });
+    once(window, [this] { return link().Pending; }, [this] { platform.unplug(meterPath); });
     reading();
     EXPECT_TRUE(rows().empty());
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return !link().Connected; }));
     reading();  // nothing to ask
     EXPECT_TRUE(rows().empty());
 
     meterPath = plugSimulatedMeter(platform, live({{721, 0}}));
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return link().Connected; }));
     reading();
     ASSERT_FALSE(rows().empty());
     EXPECT_EQ(rows().back().MeaValue, "72.1");
@@ -374,10 +388,10 @@ TEST_F(RealTimeWindow, CloseDuringAWaitingTickEndsItsWait)
     start(live({{700, 0}}, 300));
     window->startMeasurement();
     MeasureState.LiveDataSaved = true;
-    once(window, [] { return MeterLink.Pending; }, [this] { window->parentWidget()->close(); });
-    reading();  // the window must still be here when the tick returns
-    EXPECT_TRUE(window);
-    EXPECT_TRUE(rows().empty());  // the wait ended at the close, without the reading
+    once(window, [this] { return link().Pending; }, [this] { window->parentWidget()->close(); });
+    reading();  // closed during the tick's request, which ends there
+    EXPECT_FALSE(form->meter().requestInProgress());
+    EXPECT_TRUE(rows().empty());  // the request ended at the close, without the reading
     ASSERT_TRUE(waitUntil([this] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); return window.isNull(); }));
 }
 
@@ -511,7 +525,7 @@ TEST_F(RealTimeWindow, SigtermEndsLikeExitAndKeepsTheUnsavedReadings)
     MeterSettings.CompanyName = QStringLiteral("Acme Noise");
     CloseOnSignal endSignals;
     endSignals.setTarget(form.get());
-    once(form.get(), [] { return MeterLink.Pending; }, [] { ::raise(SIGTERM); });
+    once(form.get(), [this] { return link().Pending; }, [] { ::raise(SIGTERM); });
     reading();  // the signal arrives during this tick's wait
     ASSERT_TRUE(waitUntil([this] { return !form->isVisible(); }));
     EXPECT_TRUE(messages.shown().isEmpty());  // nothing was asked

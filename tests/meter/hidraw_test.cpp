@@ -52,9 +52,8 @@ TEST(HidrawPlatform, StartsAndScansWithoutAnyHidrawDevice)
     EXPECT_TRUE(interfaces.isEmpty());
     EXPECT_EQ(platform.open({"/dev/hidraw0", "/dev/hidraw0"}, true), nullptr);
 
-    MeterLink = {};
     MeterConnection meter(&platform);
     settle(150);
     EXPECT_EQ(meter.HidCtl().scans(), 1);
-    EXPECT_FALSE(MeterLink.Connected);
+    EXPECT_FALSE(meter.link().Connected);
 }

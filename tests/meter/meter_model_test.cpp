@@ -59,18 +59,18 @@ TEST(MeterReservations, OneUserAtATimeAndEachGivesBackOnlyItsOwnMarker)
     {
         MeterReservation importing = meter.reserve(MeterUse::Importing);
         ASSERT_TRUE(importing);
-        EXPECT_EQ(MeterLink.Busy, 30);
+        EXPECT_EQ(meter.link().Busy, 30);
         EXPECT_FALSE(meter.reserve(MeterUse::Measuring));
-        EXPECT_EQ(MeterLink.Busy, 30);  // the refused one left the marker alone
+        EXPECT_EQ(meter.link().Busy, 30);  // the refused one left the marker alone
         MeterReservation moved = std::move(importing);
         importing.release();  // the emptied one has nothing to give back
-        EXPECT_EQ(MeterLink.Busy, 30);
+        EXPECT_EQ(meter.link().Busy, 30);
     }
     EXPECT_FALSE(meter.inUse());
 
     MeterReservation measuring = meter.reserve(MeterUse::Measuring);
-    MeterLink.Busy = 30;  // taken over meanwhile by someone else
+    meter.link().Busy = 30;  // taken over meanwhile by someone else
     measuring.release();
-    EXPECT_EQ(MeterLink.Busy, 30);
-    MeterLink.Busy = 0;
+    EXPECT_EQ(meter.link().Busy, 30);
+    meter.link().Busy = 0;
 }

@@ -16,7 +16,6 @@ class Protocol : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MeterLink = {};
         meter = std::make_unique<MeterConnection>(&platform);
         settle();
     }
@@ -24,7 +23,7 @@ protected:
     void connect(const QString& path)
     {
         (void)path;
-        ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+        ASSERT_TRUE(waitUntil([this] { return meter->link().Connected; }));
     }
     QString plugScenario(const MeterScenario& scenario)
     {
@@ -56,14 +55,14 @@ TEST_F(Protocol, FindsTheMeterAmongOtherDevices)
 {
     platform.plug(keyboardSetup());
     settle();
-    EXPECT_FALSE(MeterLink.Connected);
+    EXPECT_FALSE(meter->link().Connected);
     const QString path = platform.plug(meterSetup());
     connect(path);
-    EXPECT_NE(MeterLink.Device, nullptr);
+    EXPECT_NE(meter->link().Device, nullptr);
     EXPECT_EQ(meter->DeviceList().size(), 2u);
     platform.unplug(path);
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
-    EXPECT_EQ(MeterLink.Device, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
+    EXPECT_EQ(meter->link().Device, nullptr);
 }
 
 TEST_F(Protocol, LiveReadingsAreAnnouncedBeforePendingDrops)
@@ -73,16 +72,16 @@ TEST_F(Protocol, LiveReadingsAreAnnouncedBeforePendingDrops)
     plugScenario(scenario);
     std::vector<std::pair<int, bool>> seen;  // level, Pending while it was handled
     QObject::connect(meter.get(), &MeterConnection::liveReading, meter.get(),
-                     [&seen](const LiveReading& reading) { seen.emplace_back(reading.level, MeterLink.Pending); },
+                     [this, &seen](const LiveReading& reading) { seen.emplace_back(reading.level, meter->link().Pending); },
                      Qt::DirectConnection);
-    EXPECT_EQ(meter->readLevel(), RequestResult::Answered);
-    EXPECT_EQ(MeterLink.LiveLevel, 652);
-    EXPECT_EQ(MeterLink.LiveStatus, 0x41);
+    EXPECT_EQ(awaitLevel(*meter), RequestResult::Answered);
+    EXPECT_EQ(meter->link().LiveLevel, 652);
+    EXPECT_EQ(meter->link().LiveStatus, 0x41);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::make_pair(652, true));
-    meter->readLevel();
-    EXPECT_EQ(MeterLink.LiveStatus, 0x38);
-    EXPECT_FALSE(MeterLink.Pending);
+    awaitLevel(*meter);
+    EXPECT_EQ(meter->link().LiveStatus, 0x38);
+    EXPECT_FALSE(meter->link().Pending);
     EXPECT_EQ(seen.size(), 2u);
 }
 
@@ -91,9 +90,9 @@ TEST_F(Protocol, RecordCountWithAndWithoutItsMark)
     const QString path = platform.plug(meterSetup(std::make_shared<FixedAnswers>(
         std::vector<QByteArray>{QByteArray::fromHex("ef00000555")})));
     connect(path);
-    meter->readRecordCount();
-    EXPECT_EQ(MeterLink.RecordCount, 1365);
-    EXPECT_EQ(MeterLink.Reply[0], 0xEF);
+    awaitCount(*meter);
+    EXPECT_EQ(meter->link().RecordCount, 1365);
+    EXPECT_EQ(meter->link().Reply[0], 0xEF);
 }
 
 TEST_F(Protocol, ShortAndLongRepliesAreTakenAsFarAsTheyGo)
@@ -101,10 +100,10 @@ TEST_F(Protocol, ShortAndLongRepliesAreTakenAsFarAsTheyGo)
     const QString path = platform.plug(meterSetup(std::make_shared<FixedAnswers>(
         std::vector<QByteArray>{QByteArray::fromHex("0301")})));
     connect(path);
-    MeterLink.Reply.fill(7);
-    meter->readLevel();
-    EXPECT_EQ(MeterLink.LiveLevel, 0x0301);
-    EXPECT_EQ(MeterLink.Reply[2], 7);  // only the bytes that came are taken
+    meter->link().Reply.fill(7);
+    awaitLevel(*meter);
+    EXPECT_EQ(meter->link().LiveLevel, 0x0301);
+    EXPECT_EQ(meter->link().Reply[2], 7);  // only the bytes that came are taken
 }
 
 TEST_F(Protocol, DateIndexOfOneAndTwoBlocks)
@@ -112,25 +111,25 @@ TEST_F(Protocol, DateIndexOfOneAndTwoBlocks)
     MeterScenario scenario;
     scenario.memory = datedRecords({{"2024-05-17", 1365}});
     plugScenario(scenario);
-    meter->readRecordCount();
-    ASSERT_EQ(MeterLink.RecordCount, 1365);
-    meter->GetDate();
-    EXPECT_EQ(MeterLink.PageIndex, 64);  // one block, then the end marker
-    EXPECT_EQ(DateIndex.DateCount, 1);
-    EXPECT_EQ(DateIndex.Dates[0], 0x240517);
+    awaitCount(*meter);
+    ASSERT_EQ(meter->link().RecordCount, 1365);
+    awaitDayList(*meter);
+    EXPECT_EQ(meter->link().PageIndex, 64);  // one block, then the end marker
+    EXPECT_EQ(meter->dateIndex().DateCount, 1);
+    EXPECT_EQ(meter->dateIndex().Dates[0], 0x240517);
 
     MeterScenario two;
     two.memory = datedRecords({{"2024-05-17", 1365}, {"2024-05-18", 1}});
-    platform.unplug(MeterLink.Device->PnPInfo().DevicePath());
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    platform.unplug(meter->link().Device->PnPInfo().DevicePath());
+    ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
     plugScenario(two);
-    meter->readRecordCount();
-    meter->GetDate();
-    EXPECT_EQ(MeterLink.PageIndex, 128);
-    ASSERT_EQ(DateIndex.DateCount, 2);
-    EXPECT_EQ(DateIndex.Dates[1], 0x240518);
-    EXPECT_EQ(DateIndex.FirstRecord[1], 1366);  // its entry starts at byte 4,096
-    EXPECT_EQ(dateIndexText(DateIndex.Dates[1]), "2024/05/18");
+    awaitCount(*meter);
+    awaitDayList(*meter);
+    EXPECT_EQ(meter->link().PageIndex, 128);
+    ASSERT_EQ(meter->dateIndex().DateCount, 2);
+    EXPECT_EQ(meter->dateIndex().Dates[1], 0x240518);
+    EXPECT_EQ(meter->dateIndex().FirstRecord[1], 1366);  // its entry starts at byte 4,096
+    EXPECT_EQ(dateIndexText(meter->dateIndex().Dates[1]), "2024/05/18");
 }
 
 TEST_F(Protocol, RepeatedDatesAndADateThatComesBack)
@@ -138,15 +137,15 @@ TEST_F(Protocol, RepeatedDatesAndADateThatComesBack)
     MeterScenario scenario;
     scenario.memory = datedRecords({{"2024-05-17", 3}, {"2024-05-18", 2}, {"2024-05-17", 1}});
     plugScenario(scenario);
-    meter->readRecordCount();
-    meter->GetDate();
-    ASSERT_EQ(DateIndex.DateCount, 3);
-    EXPECT_EQ(DateIndex.Dates[0], 0x240517);
-    EXPECT_EQ(DateIndex.Dates[1], 0x240518);
-    EXPECT_EQ(DateIndex.Dates[2], 0x240517);
-    EXPECT_EQ(DateIndex.FirstRecord[0], 1);
-    EXPECT_EQ(DateIndex.FirstRecord[1], 4);
-    EXPECT_EQ(DateIndex.FirstRecord[2], 6);
+    awaitCount(*meter);
+    awaitDayList(*meter);
+    ASSERT_EQ(meter->dateIndex().DateCount, 3);
+    EXPECT_EQ(meter->dateIndex().Dates[0], 0x240517);
+    EXPECT_EQ(meter->dateIndex().Dates[1], 0x240518);
+    EXPECT_EQ(meter->dateIndex().Dates[2], 0x240517);
+    EXPECT_EQ(meter->dateIndex().FirstRecord[0], 1);
+    EXPECT_EQ(meter->dateIndex().FirstRecord[1], 4);
+    EXPECT_EQ(meter->dateIndex().FirstRecord[2], 6);
 }
 
 TEST_F(Protocol, MoreThan255RecordingDaysAreAllIndexed)
@@ -158,10 +157,10 @@ TEST_F(Protocol, MoreThan255RecordingDaysAreAllIndexed)
     MeterScenario scenario;
     scenario.memory = datedRecords(days);
     plugScenario(scenario);
-    meter->readRecordCount();
-    meter->GetDate();
-    ASSERT_EQ(DateIndex.DateCount, 300);
-    EXPECT_EQ(DateIndex.FirstRecord[299], 300);
+    awaitCount(*meter);
+    awaitDayList(*meter);
+    ASSERT_EQ(meter->dateIndex().DateCount, 300);
+    EXPECT_EQ(meter->dateIndex().FirstRecord[299], 300);
 }
 
 TEST_F(Protocol, EndMarkerEndsTheDateAreaAndTheRecordRead)
@@ -170,18 +169,18 @@ TEST_F(Protocol, EndMarkerEndsTheDateAreaAndTheRecordRead)
     answers.push_back(QByteArray::fromHex("ffff"));
     const QString path = platform.plug(meterSetup(std::make_shared<FixedAnswers>(answers)));
     connect(path);
-    MeterLink.RecordCount = 5;
-    meter->GetDate();
-    EXPECT_EQ(MeterLink.PageIndex, 4);
-    EXPECT_EQ(MemoryImage[4 * 64], 0xFF);
-    EXPECT_EQ(MemoryImage[4 * 64 + 1], 0xFF);
+    meter->link().RecordCount = 5;
+    awaitDayList(*meter);
+    EXPECT_EQ(meter->link().PageIndex, 4);
+    EXPECT_EQ(meter->memoryImage()[4 * 64], 0xFF);
+    EXPECT_EQ(meter->memoryImage()[4 * 64 + 1], 0xFF);
 
     platform.unplug(path);
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
     connect(platform.plug(meterSetup(std::make_shared<FixedAnswers>(std::vector<QByteArray>{QByteArray::fromHex("ffff")}))));
-    meter->readRecords(1, 10);
-    EXPECT_EQ(MeterLink.PageIndex, 0);
-    EXPECT_EQ(MeterLink.EndPending, 0);
+    awaitRecords(*meter, 1, 10);
+    EXPECT_EQ(meter->link().PageIndex, 0);
+    EXPECT_EQ(meter->link().EndPending, 0);
 }
 
 TEST_F(Protocol, RecordReadFillsTheImageFromItsStart)
@@ -189,11 +188,11 @@ TEST_F(Protocol, RecordReadFillsTheImageFromItsStart)
     MeterScenario scenario;
     scenario.memory = datedRecords({{"2024-05-17", 5}, {"2024-05-18", 3}});
     plugScenario(scenario);
-    meter->readRecords(6, 8);
-    EXPECT_EQ(MeterLink.PageIndex, 6);
+    awaitRecords(*meter, 6, 8);
+    EXPECT_EQ(meter->link().PageIndex, 6);
     for (int i = 0; i < 3 * 128; ++i)
-        ASSERT_EQ(MemoryImage[i], static_cast<quint8>(scenario.memory[5 * 128 + i])) << i;
-    const QByteArray sent = platform.written(MeterLink.Device->PnPInfo().DevicePath()).last();
+        ASSERT_EQ(meter->memoryImage()[i], static_cast<quint8>(scenario.memory[5 * 128 + i])) << i;
+    const QByteArray sent = platform.written(meter->link().Device->PnPInfo().DevicePath()).last();
     EXPECT_EQ(sent.size(), 65);
     EXPECT_EQ(sent.mid(0, 10).toHex(), "00c40000000600000008");
 }
@@ -204,12 +203,12 @@ TEST_F(Protocol, UnplugDuringABulkReadEndsItAndKeepsWhatCame)
     scenario.memory = datedRecords({{"2024-05-17", 100}});
     scenario.unplugAfterReports = 21;
     plugScenario(scenario);
-    EXPECT_EQ(meter->readRecords(1, 100), RequestResult::MeterGone);
-    EXPECT_FALSE(MeterLink.Connected);
+    EXPECT_EQ(awaitRecords(*meter, 1, 100), RequestResult::MeterGone);
+    EXPECT_FALSE(meter->link().Connected);
     // The report in flight when the meter vanished may or may not have made it.
-    EXPECT_GE(MeterLink.PageIndex, 20);
-    EXPECT_LE(MeterLink.PageIndex, 21);
-    EXPECT_EQ(MemoryImage[18 * 64 + 2], static_cast<quint8>(scenario.memory[9 * 128 + 2]));
+    EXPECT_GE(meter->link().PageIndex, 20);
+    EXPECT_LE(meter->link().PageIndex, 21);
+    EXPECT_EQ(meter->memoryImage()[18 * 64 + 2], static_cast<quint8>(scenario.memory[9 * 128 + 2]));
 }
 
 TEST_F(Protocol, AnotherDeviceDuringAWaitKeepsTheMeterConnected)
@@ -218,16 +217,16 @@ TEST_F(Protocol, AnotherDeviceDuringAWaitKeepsTheMeterConnected)
     scenario.memory = datedRecords({{"2024-05-17", 2}});
     scenario.reportDelayMs = 200;
     plugScenario(scenario);
-    MeterLink.RecordCount = 99;
+    meter->link().RecordCount = 99;
     bool plugged = false;
-    once(meter.get(), [] { return MeterLink.Pending; }, [&] {
+    once(meter.get(), [this] { return meter->link().Pending; }, [&] {
         platform.plug(keyboardSetup());
         plugged = true;
     });
-    meter->readRecordCount();  // still answered: a fresh object reads on
+    awaitCount(*meter);  // still answered: a fresh object reads on
     EXPECT_TRUE(plugged);
     ASSERT_TRUE(waitUntil([this] { return meter->DeviceList().size() == 2; }));
-    EXPECT_TRUE(MeterLink.Connected);
+    EXPECT_TRUE(meter->link().Connected);
 }
 
 TEST_F(Protocol, AWriteThatFailsEndsTheRequestAtOnce)
@@ -235,27 +234,50 @@ TEST_F(Protocol, AWriteThatFailsEndsTheRequestAtOnce)
     FakeDeviceSetup setup = meterSetup();
     setup.failWrites = true;
     connect(platform.plug(setup));
-    EXPECT_EQ(meter->readLevel(), RequestResult::WriteFailed);
-    EXPECT_EQ(meter->readRecordCount(), RequestResult::WriteFailed);
-    EXPECT_EQ(meter->GetDate(), RequestResult::WriteFailed);
-    EXPECT_EQ(meter->readRecords(1, 2), RequestResult::WriteFailed);
-    EXPECT_EQ(meter->setClock({}), RequestResult::WriteFailed);
-    EXPECT_FALSE(MeterLink.Pending);
-    EXPECT_TRUE(MeterLink.Connected);
+    EXPECT_EQ(awaitLevel(*meter), RequestResult::WriteFailed);
+    EXPECT_EQ(awaitCount(*meter), RequestResult::WriteFailed);
+    EXPECT_EQ(awaitDayList(*meter).result, RequestResult::WriteFailed);
+    EXPECT_EQ(awaitRecords(*meter, 1, 2), RequestResult::WriteFailed);
+    EXPECT_EQ(awaitClock(*meter, {}), RequestResult::WriteFailed);
+    EXPECT_FALSE(meter->link().Pending);
+    EXPECT_TRUE(meter->link().Connected);
     EXPECT_EQ(meter->lastErrorCaption(), "WRITE USB ERROR!");
     EXPECT_EQ(meter->lastErrorText(), "write usb error");
+}
+
+TEST_F(Protocol, AnswersComeAfterTheCallOneRequestAtATimeAndOnlyWhileTheirContextLives)
+{
+    MeterScenario scenario;
+    scenario.live = {{0x028C, 0x41}, {0x0300, 0x41}, {0x0320, 0x41}};
+    plugScenario(scenario);
+    std::vector<RequestResult> answers;
+    EXPECT_TRUE(meter->readLevel(nullptr, [&answers](const MeterAnswer<LiveReading>& a) { answers.push_back(a.result); }));
+    EXPECT_FALSE(meter->readRecordCount(nullptr,
+                                        [&answers](const MeterAnswer<RecordCountReply>& a) { answers.push_back(a.result); }));
+    EXPECT_TRUE(answers.empty());  // neither answer comes inside its call
+    ASSERT_TRUE(waitUntil([&answers] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<RequestResult>{RequestResult::Busy, RequestResult::Answered}));
+
+    // The one who asked has gone: its answer is dropped, the next request is answered.
+    auto context = std::make_unique<QObject>();
+    bool dropped = true;
+    meter->readLevel(context.get(), [&dropped](const MeterAnswer<LiveReading>&) { dropped = false; });
+    context.reset();
+    ASSERT_TRUE(waitUntil([this] { return !meter->requestInProgress(); }));
+    EXPECT_EQ(awaitLevel(*meter).value.level, 0x0320);  // the dropped one had the second reading
+    EXPECT_TRUE(dropped);
 }
 
 TEST_F(Protocol, StopWaitingEndsTheWaitingRequestOnly)
 {
     // A meter that never answers.
     connect(platform.plug(meterSetup(std::make_shared<FixedAnswers>(std::vector<QByteArray>{}))));
-    once(meter.get(), [] { return MeterLink.Pending; }, [this] { meter->stopWaiting(); });
-    EXPECT_EQ(meter->readRecordCount(), RequestResult::Stopped);
+    once(meter.get(), [this] { return meter->link().Pending; }, [this] { meter->cancel(); });
+    EXPECT_EQ(awaitCount(*meter), RequestResult::Stopped);
     EXPECT_FALSE(meter->requestInProgress());
-    meter->stopWaiting();  // nothing waits: the next request is not affected
-    once(meter.get(), [] { return MeterLink.Pending; }, [this] { meter->stopWaiting(); });
-    EXPECT_EQ(meter->readLevel(), RequestResult::Stopped);
+    meter->cancel();  // nothing waits: the next request is not affected
+    once(meter.get(), [this] { return meter->link().Pending; }, [this] { meter->cancel(); });
+    EXPECT_EQ(awaitLevel(*meter), RequestResult::Stopped);
 }
 
 #include "app/main_window.h"
@@ -277,11 +299,11 @@ TEST(MainWindowMeter, StatusBarSaysWhetherTheMeterIsThere)
     form.everySecond();
     EXPECT_EQ(bar->panelText(1), "Disconnect!");
     const QString path = platform.plug(meterSetup());
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([&form] { return form.meter().link().Connected; }));
     form.everySecond();
     EXPECT_EQ(bar->panelText(1), "Connect OK!");
     platform.unplug(path);
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([&form] { return !form.meter().link().Connected; }));
     form.everySecond();
     EXPECT_EQ(bar->panelText(1), "Disconnect!");
     messages.answer(Yes);
@@ -296,33 +318,33 @@ TEST_F(Protocol, ASilentMeterEndsABulkReadInsteadOfHangingIt)
     scenario.endMarker = false;
     plugScenario(scenario);
     // Everything came, only the end marker did not: the reads are whole.
-    meter->readRecordCount();
-    EXPECT_EQ(meter->GetDate(), RequestResult::Answered);
-    EXPECT_EQ(DateIndex.DateCount, 1);
-    EXPECT_EQ(meter->readRecords(1, 10), RequestResult::Answered);
-    EXPECT_EQ(MeterLink.PageIndex, 20);
+    awaitCount(*meter);
+    EXPECT_EQ(awaitDayList(*meter).result, RequestResult::Answered);
+    EXPECT_EQ(meter->dateIndex().DateCount, 1);
+    EXPECT_EQ(awaitRecords(*meter, 1, 10), RequestResult::Answered);
+    EXPECT_EQ(meter->link().PageIndex, 20);
 
     // Silent halfway: cut short, with what came kept and counted.
-    platform.unplug(MeterLink.Device->PnPInfo().DevicePath());
-    ASSERT_TRUE(waitUntil([] { return !MeterLink.Connected; }));
+    platform.unplug(meter->link().Device->PnPInfo().DevicePath());
+    ASSERT_TRUE(waitUntil([this] { return !meter->link().Connected; }));
     scenario.silentAfterReports = 1 + 7;  // the count, then seven pages
     plugScenario(scenario);
-    meter->readRecordCount();
-    EXPECT_EQ(meter->readRecords(1, 10), RequestResult::NoAnswer);
-    EXPECT_EQ(MeterLink.PageIndex, 7);
-    EXPECT_FALSE(MeterLink.Pending);
-    EXPECT_EQ(meter->GetDate(), RequestResult::NoAnswer);
-    EXPECT_EQ(MeterLink.PageIndex, 0);
+    awaitCount(*meter);
+    EXPECT_EQ(awaitRecords(*meter, 1, 10), RequestResult::NoAnswer);
+    EXPECT_EQ(meter->link().PageIndex, 7);
+    EXPECT_FALSE(meter->link().Pending);
+    EXPECT_EQ(awaitDayList(*meter).result, RequestResult::NoAnswer);
+    EXPECT_EQ(meter->link().PageIndex, 0);
 }
 
 TEST_F(Protocol, ASingleReplyThatNeverComesEndsAfterTheSilenceLimit)
 {
     meter->setSilenceLimitMs(100);
     connect(platform.plug(meterSetup(std::make_shared<FixedAnswers>(std::vector<QByteArray>{}))));
-    EXPECT_EQ(meter->readRecordCount(), RequestResult::NoReply);
-    EXPECT_EQ(meter->readLevel(), RequestResult::NoReply);
-    EXPECT_EQ(meter->setClock({}), RequestResult::NoReply);
-    EXPECT_FALSE(MeterLink.Pending);
+    EXPECT_EQ(awaitCount(*meter), RequestResult::NoReply);
+    EXPECT_EQ(awaitLevel(*meter), RequestResult::NoReply);
+    EXPECT_EQ(awaitClock(*meter, {}), RequestResult::NoReply);
+    EXPECT_FALSE(meter->link().Pending);
     EXPECT_FALSE(meter->requestInProgress());
     EXPECT_EQ(describe(RequestResult::NoReply), "the meter did not answer");
 }
@@ -334,16 +356,16 @@ TEST_F(Protocol, TheDateReadKeepsItsCountThroughADeviceChange)
     scenario.memory = datedRecords({{"2024-05-17", 1400}, {"2024-05-18", 10}});
     scenario.endMarker = false;
     const QString path = plugScenario(scenario);
-    meter->readRecordCount();
-    ASSERT_EQ(MeterLink.RecordCount, 1410);
+    awaitCount(*meter);
+    ASSERT_EQ(meter->link().RecordCount, 1410);
     // Another device arrives once both blocks are in, while the read waits
     // for an end marker that never comes: the change clears the count.
     once(meter.get(), [&] { return platform.reportsDelivered(path) >= 1 + 128; },
          [this] { platform.plug(keyboardSetup()); });
-    EXPECT_EQ(meter->GetDate(), RequestResult::Answered);
+    EXPECT_EQ(awaitDayList(*meter).result, RequestResult::Answered);
     EXPECT_EQ(meter->DeviceList().size(), 2u);
-    EXPECT_EQ(MeterLink.RecordCount, 1410);
-    EXPECT_EQ(DateIndex.DateCount, 2);
+    EXPECT_EQ(meter->link().RecordCount, 1410);
+    EXPECT_EQ(meter->dateIndex().DateCount, 2);
 }
 
 TEST_F(Protocol, AStoppedReadsLateReportsAreNotTheNextAnswer)
@@ -352,11 +374,11 @@ TEST_F(Protocol, AStoppedReadsLateReportsAreNotTheNextAnswer)
     scenario.memory = datedRecords({{"2024-05-17", 60}});
     scenario.reportDelayMs = 1;
     const QString path = plugScenario(scenario);
-    once(meter.get(), [&] { return platform.reportsDelivered(path) >= 10; }, [this] { meter->stopWaiting(); });
-    EXPECT_EQ(meter->readRecords(1, 60), RequestResult::Stopped);
-    EXPECT_EQ(meter->readRecordCount(), RequestResult::Answered);
-    EXPECT_EQ(MeterLink.Reply[0], kCountMark);
-    EXPECT_EQ(MeterLink.RecordCount, 60);
+    once(meter.get(), [&] { return platform.reportsDelivered(path) >= 10; }, [this] { meter->cancel(); });
+    EXPECT_EQ(awaitRecords(*meter, 1, 60), RequestResult::Stopped);
+    EXPECT_EQ(awaitCount(*meter), RequestResult::Answered);
+    EXPECT_EQ(meter->link().Reply[0], kCountMark);
+    EXPECT_EQ(meter->link().RecordCount, 60);
 }
 
 TEST_F(Protocol, FFFFInsideARecordIsALevelNotTheEndMarker)
@@ -367,8 +389,8 @@ TEST_F(Protocol, FFFFInsideARecordIsALevelNotTheEndMarker)
     scenario.memory = makeRecord(QDateTime::fromString("2024-05-17T08:00:00", Qt::ISODate), levels);
     scenario.memory += scenario.memory;
     plugScenario(scenario);
-    EXPECT_EQ(meter->readRecords(1, 2), RequestResult::Answered);
-    EXPECT_EQ(MeterLink.PageIndex, 4);
-    EXPECT_EQ(MemoryImage[64], 0xFF);
-    EXPECT_EQ(MemoryImage[3 * 64 + 8], 0x8A);  // the second record's first level, 650 = 0x028A
+    EXPECT_EQ(awaitRecords(*meter, 1, 2), RequestResult::Answered);
+    EXPECT_EQ(meter->link().PageIndex, 4);
+    EXPECT_EQ(meter->memoryImage()[64], 0xFF);
+    EXPECT_EQ(meter->memoryImage()[3 * 64 + 8], 0x8A);  // the second record's first level, 650 = 0x028A
 }

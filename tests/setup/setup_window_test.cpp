@@ -50,7 +50,7 @@ protected:
         form->show();
         if (withMeter) {
             meterPath = plugSimulatedMeter(platform, MeterScenario(), &device);
-            ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+            ASSERT_TRUE(waitUntil([this] { return link().Connected; }));
         }
     }
     void TearDown() override
@@ -93,6 +93,7 @@ protected:
     QString meterPath;
     std::shared_ptr<SimulatedMeterDevice> device;
     std::unique_ptr<MainWindow> form;
+    MeterLinkData& link() { return form->meter().link(); }
     QPointer<SetupWindow> window;
 };
 
@@ -227,13 +228,18 @@ TEST_F(SetupWindowTest, TheMeterReceivesThePcClockPlusEightHours)
     open([] { return kNewYearsEve; });
     find<QCheckBox>("CheckBox2")->setChecked(true);
     window->apply();
+    ASSERT_TRUE(waitUntil([this] { return find<QPushButton>("BitBtn2")->isEnabled(); }));
     EXPECT_EQ(clockSent(), QByteArray::fromHex("053000010127"));
     const QByteArray report = platform.written(meterPath).constLast();
     EXPECT_EQ(report.left(2), QByteArray::fromHex("007c"));
-    EXPECT_EQ(MeterLink.Busy, 0);
+    EXPECT_EQ(link().Busy, 0);
     EXPECT_TRUE(messages.shown().isEmpty());
 
-    EXPECT_TRUE(setMeterClockFromPc(form->meter(), QDateTime(QDate(2026, 8, 7), QTime(3, 4, 5), Qt::UTC)).isEmpty());
+    std::optional<QString> told;
+    EXPECT_FALSE(setMeterClockFromPc(form->meter(), QDateTime(QDate(2026, 8, 7), QTime(3, 4, 5), Qt::UTC), nullptr,
+                                     [&told](const QString& problem) { told = problem; }));
+    ASSERT_TRUE(waitUntil([&told] { return told.has_value(); }));
+    EXPECT_TRUE(told->isEmpty());
     EXPECT_EQ(clockSent(), QByteArray::fromHex("050411070826"));
 }
 
@@ -243,13 +249,13 @@ TEST_F(SetupWindowTest, TheClockIsNotSentWhileTheMeterIsInUse)
     open([] { return kNewYearsEve; });
     find<QCheckBox>("CheckBox2")->setChecked(true);
     const int before = platform.written(meterPath).size();
-    MeterLink.Busy = 10;  // a measurement runs
+    link().Busy = 10;  // a measurement runs
     window->apply();
     EXPECT_EQ(platform.written(meterPath).size(), before);
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_TRUE(messages.shown()[0].text.startsWith("The meter's clock was not set"));
-    EXPECT_EQ(MeterLink.Busy, 10);  // Apply leaves the measurement's marker alone
-    MeterLink.Busy = 0;
+    EXPECT_EQ(link().Busy, 10);  // Apply leaves the measurement's marker alone
+    link().Busy = 0;
 }
 
 TEST_F(SetupWindowTest, NoMeterNothingSentNothingSaid)
@@ -269,21 +275,22 @@ TEST_F(SetupWindowTest, AnUnplugDuringTheClockWaitIsReportedAndTheWindowOutlives
     // A meter that never answers, unplugged while Ok waits; Cancel and the
     // close box pressed meanwhile wait for Ok to come back.
     const QString silent = platform.plug(meterSetup(std::make_shared<FixedAnswers>(std::vector<QByteArray>{})));
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([this] { return link().Connected; }));
     open([] { return kNewYearsEve; });
     find<QCheckBox>("CheckBox2")->setChecked(true);
     edit("Edit8")->setText("Still applied");
     once(window, [this] { return form->meter().requestInProgress(); }, [this, silent] {
         EXPECT_FALSE(find<QPushButton>("BitBtn2")->isEnabled());
         window->parentWidget()->close();
-        EXPECT_EQ(MeterLink.Busy, kBusySettingClock);
+        EXPECT_EQ(link().Busy, kBusySettingClock);
         platform.unplug(silent);
     });
     window->applyAndClose();
+    ASSERT_TRUE(waitUntil([this] { return !messages.shown().isEmpty(); }));
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown()[0].text, "The meter's clock was not set: the meter was disconnected.");
     EXPECT_EQ(MeterSettings.CompanyName, "Still applied");
-    EXPECT_EQ(MeterLink.Busy, 0);
+    EXPECT_EQ(link().Busy, 0);
     settle();
     closeDeferred();
     EXPECT_FALSE(window);

@@ -26,26 +26,25 @@ TEST(SecondModel, ImportsADayThroughTheSimulator)
     scenario.memory += secondModelRecord(first.addSecs(3600), 712);  // 2024/5/18 00:58:00
     scenario.memory += secondModelRecord(first.addSecs(3690), 1999);
 
-    MeterLink = {};
     FakeHidPlatform platform;
     auto meter = std::make_unique<MeterConnection>(&platform);
     plugSimulatedMeter(platform, scenario, nullptr, model);
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([&meter] { return meter->link().Connected; }));
     EXPECT_STREQ(meter->model().name(), "second_model");
 
-    const auto count = meter->readRecordCount();
+    const auto count = awaitCount(*meter);
     ASSERT_TRUE(count.answered());
     EXPECT_TRUE(count.value.marked);
     EXPECT_EQ(count.value.count, 4);
 
-    const auto list = meter->readDayList();
+    const auto list = awaitDayList(*meter);
     ASSERT_TRUE(list.answered());
     ASSERT_EQ(list.value.size(), 2);
     EXPECT_EQ(list.value.text(1), "2024/05/18");
     EXPECT_EQ(list.value.range(0).first, 1);
     EXPECT_EQ(list.value.range(0).last, 2);
 
-    const ImportAttempt firstDay = runImportAttempt(*meter, list.value.range(0));
+    const ImportAttempt firstDay = awaitImportAttempt(*meter, list.value.range(0));
     ASSERT_EQ(firstDay.outcome, ImportAttempt::Outcome::Imported);
     ASSERT_EQ(firstDay.rows.size(), 2u * SecondModel::kLevels);
     EXPECT_EQ(firstDay.rows[0].NTime, "23:58:0");
@@ -55,7 +54,7 @@ TEST(SecondModel, ImportsADayThroughTheSimulator)
     EXPECT_EQ(firstDay.rows.back().NTime, "0:0:58");
     EXPECT_EQ(firstDay.rows.back().MeaValue, "70.0");
 
-    const ImportAttempt secondDay = runImportAttempt(*meter, list.value.range(1));
+    const ImportAttempt secondDay = awaitImportAttempt(*meter, list.value.range(1));
     ASSERT_EQ(secondDay.outcome, ImportAttempt::Outcome::Imported);
     ASSERT_EQ(secondDay.rows.size(), 2u * SecondModel::kLevels);
     EXPECT_EQ(secondDay.rows.back().MeaValue, "199.9");

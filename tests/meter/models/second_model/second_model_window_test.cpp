@@ -41,7 +41,7 @@ TEST(SecondModelImportWindow, ImportsTheChosenDay)
     installStandardWindows(*form);
     form->show();
     plugSimulatedMeter(platform, scenario, nullptr, secondModel());
-    ASSERT_TRUE(waitUntil([] { return MeterLink.Connected; }));
+    ASSERT_TRUE(waitUntil([&form] { return form->meter().link().Connected; }));
     form->importData();
     QPointer<ImportWindow> window = qobject_cast<ImportWindow*>(ShellState.ImportWindowHandle.data());
     ASSERT_NE(window, nullptr);
@@ -49,6 +49,7 @@ TEST(SecondModelImportWindow, ImportsTheChosenDay)
     app->setMessageService(&messages);
 
     window->openDayList();
+    ASSERT_TRUE(waitUntil([&] { return window->operation() == ImportWindow::Operation::None; }, 20000));
     auto* list = window->findChild<QListWidget*>("ListBox1");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "2024/05/18");

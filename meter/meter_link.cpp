@@ -1,7 +1,0 @@
-#include "meter/meter_link.h"
-
-namespace sonavistor {
-
-MeterLinkData MeterLink;
-
-}  // namespace sonavistor
