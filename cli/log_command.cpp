@@ -12,7 +12,6 @@
 #include "logging/meter_logger.h"
 #include "store/reading_row.h"
 
-#include <QEventLoop>
 #include <QDateTime>
 #include <QEventLoop>
 
